@@ -1,0 +1,68 @@
+#include "data/ConnectionStrings.h"
+
+#include <QStringList>
+
+namespace connstr {
+
+QString dataSource(const QString& dsn, const QString& login, const QString& password) {
+    return QStringLiteral("Provider=MSDASQL.1;Password=") + password +
+           QStringLiteral(";Persist Security Info=True;User ID=") + login +
+           QStringLiteral(";Data Source=") + dsn;
+}
+
+QString driver(const QString& server, const QString& database, const QString& login,
+               const QString& password, int port) {
+    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + database +
+           QStringLiteral(";SERVER=") + server + QStringLiteral(";PORT=") + QString::number(port) +
+           QStringLiteral(";UID=") + login + QStringLiteral(";PWD=") + password +
+           QStringLiteral(
+               ";SSLmode=allow;"
+               "ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;"
+               "ShowSystemTables=0;Fetch=100;UnknownSizes=0;MaxVarcharSize=255;"
+               "MaxLongVarcharSize=8190;"
+               "Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;"
+               "BoolsAsChar=1;Parse=0;ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;"
+               "TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;UseServerSidePrepare=1;"
+               "LowerCaseIdentifier=0;D6=-101;OptionalErrors=0;XaOpt=1");
+}
+
+namespace {
+
+QString odbcValue(const QString& value) {
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
+        !value.contains(QLatin1Char('}')) && value.trimmed() == value)
+        return value;
+    QString braced = value;
+    braced.replace(QLatin1String("}"), QLatin1String("}}"));
+    return QLatin1Char('{') + braced + QLatin1Char('}');
+}
+
+// Reads "key=value" out of the data-source form. The password is written there as typed and
+// may itself hold ';', so it runs up to ";Persist Security Info=" rather than the next ';'.
+QString adoValue(const QString& text, const QString& key, const QString& next) {
+    const QString head = key + QLatin1Char('=');
+    int start = text.indexOf(head, 0, Qt::CaseInsensitive);
+    if (start < 0) return QString();
+    start += head.size();
+    int end = next.isEmpty() ? -1 : text.indexOf(QLatin1Char(';') + next + QLatin1Char('='), start,
+                                                 Qt::CaseInsensitive);
+    if (end < 0) end = next.isEmpty() ? text.size() : text.indexOf(QLatin1Char(';'), start);
+    if (end < 0) end = text.size();
+    return text.mid(start, end - start);
+}
+
+}  // namespace
+
+QString toOdbc(const QString& connectionString) {
+    if (!connectionString.startsWith(QLatin1String("Provider=MSDASQL"), Qt::CaseInsensitive))
+        return connectionString;
+    const QString password = adoValue(connectionString, QStringLiteral("Password"),
+                                      QStringLiteral("Persist Security Info"));
+    const QString login = adoValue(connectionString, QStringLiteral("User ID"),
+                                   QStringLiteral("Data Source"));
+    const QString dsn = adoValue(connectionString, QStringLiteral("Data Source"), QString());
+    return QStringLiteral("DSN=") + odbcValue(dsn) + QStringLiteral(";UID=") + odbcValue(login) +
+           QStringLiteral(";PWD=") + odbcValue(password);
+}
+
+}  // namespace connstr

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+namespace odbc {
+
+// One ODBC connection (SQLDriverConnect). Autocommit is on except inside a transaction.
+// Every failing statement run on this connection while a transaction is open marks the
+// transaction as failed (see Transaction): the driver's own COMMIT would otherwise commit
+// whatever ran around the failure.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens with an ODBC connection string ("DSN=..;UID=..;PWD=.." or "DRIVER={..};..").
+    // Throws DbError on failure.
+    void open(const QString& odbcConnectionString);
+    void close();
+    bool isOpen() const;
+    // SQL_ATTR_CONNECTION_DEAD, or a statement already failed with a connection-lost state.
+    bool isDead() const;
+
+    // Transaction control: begin switches autocommit off; commit/rollback end it and switch
+    // autocommit on again. commit throws DbError when the connection is dead or a statement
+    // of the transaction failed (after rolling back).
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+    void markFailed() { m_failed = true; }
+    bool transactionFailed() const { return m_failed; }
+
+    // Driver handle for Statement; opaque to everybody else.
+    void* handle() const { return m_dbc; }
+    // Called by Statement when a statement fails: remembers failures inside a transaction and
+    // a lost connection.
+    void noteError(const QString& sqlState);
+
+private:
+    void* m_dbc = nullptr;
+    bool m_open = false;
+    bool m_inTransaction = false;
+    bool m_failed = false;
+    bool m_lost = false;
+};
+
+}  // namespace odbc

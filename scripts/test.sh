@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Sets up, builds, starts a throwaway PostgreSQL server, runs every test with CTest, stops the
+# server and exits with CTest's status.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/pglib.sh"
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+
+work=$(mktemp -d /tmp/orvel-test.XXXXXX)
+chmod 755 "$work"
+port=${ORVEL_TEST_PGPORT:-$((56000 + RANDOM % 1000))}
+cleanup() {
+    pg_stop "$work/pg" || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+pg_init "$work/pg" "$port"
+pg_start "$work/pg"
+# Every test clones this template: the schema and the demo plant as fixture data.
+pg_load "$work/pg" "$port" orvel_template 1
+
+export ORVEL_TEST_PGPORT=$port
+export ORVEL_TEST_TEMPLATE=orvel_template
+export ORVEL_TEST_PGSOCKET="$work/pg/run"
+export ODBCINI="$work/odbc.ini"
+odbc_ini_put "$ODBCINI" orvel_erp_test "$port" orvel_template
+export QT_QPA_PLATFORM=offscreen
+export ORVEL_ROOT="$root"
+
+status=0
+(cd "${BUILD_DIR:-$root/build}" && ctest --output-on-failure -j "$(nproc)" "$@") || status=$?
+exit $status

@@ -1,0 +1,100 @@
+#include "common/TestDb.h"
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <memory>
+
+#include "data/ConnectionStrings.h"
+
+namespace {
+
+QString templateName() {
+    const QByteArray t = qgetenv("ORVEL_TEST_TEMPLATE");
+    return t.isEmpty() ? QStringLiteral("orvel_template") : QString::fromUtf8(t);
+}
+
+struct PgConn {
+    PGconn* conn = nullptr;
+    explicit PgConn(const QString& db) {
+        const QByteArray info = QStringLiteral(
+                                    "host=127.0.0.1 port=%1 dbname=%2 user=sys password=plumvex "
+                                    "options='-c client_min_messages=warning'")
+                                    .arg(TestDb::port())
+                                    .arg(db)
+                                    .toUtf8();
+        conn = PQconnectdb(info.constData());
+        if (PQstatus(conn) != CONNECTION_OK)
+            qFatal("test database server not reachable: %s", PQerrorMessage(conn));
+    }
+    ~PgConn() { PQfinish(conn); }
+
+    // Returns the result; a failure aborts the test program with the message, since a broken
+    // fixture makes every later check meaningless.
+    std::unique_ptr<PGresult, void (*)(PGresult*)> run(const QString& sql) const {
+        PGresult* r = PQexec(conn, sql.toUtf8().constData());
+        const auto st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            QString msg = QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+            throw std::runtime_error(("SQL failed: " + msg + " in: " + sql).toStdString());
+        }
+        return {r, PQclear};
+    }
+};
+
+}  // namespace
+
+int TestDb::port() {
+    bool ok = false;
+    const int p = qEnvironmentVariableIntValue("ORVEL_TEST_PGPORT", &ok);
+    if (!ok) qFatal("ORVEL_TEST_PGPORT is not set: run the tests through scripts/test.sh");
+    return p;
+}
+
+TestDb::TestDb() {
+    static int counter = 0;
+    m_name = QStringLiteral("t_%1_%2").arg(::getpid()).arg(++counter);
+    PgConn admin(QStringLiteral("postgres"));
+    admin.run(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, templateName()));
+    // Settings of a database are not copied with it.
+    admin.run(QStringLiteral("ALTER DATABASE %1 SET DateStyle = 'ISO, DMY'").arg(m_name));
+}
+
+TestDb::~TestDb() {
+    try {
+        PgConn admin(QStringLiteral("postgres"));
+        admin.run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
+}
+
+QString TestDb::connectionString(const QString& login, const QString& password) const {
+    return connstr::driver(QStringLiteral("127.0.0.1"), m_name, login, password, port());
+}
+
+void TestDb::exec(const QString& sql) const {
+    try {
+        PgConn(m_name).run(sql);
+    } catch (const std::exception& e) {
+        QTest::qFail(e.what(), __FILE__, __LINE__);
+        throw;
+    }
+}
+
+QString TestDb::scalar(const QString& sql) const {
+    try {
+        auto r = PgConn(m_name).run(sql);
+        if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0)) return QString();
+        return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+    } catch (const std::exception& e) {
+        QTest::qFail(e.what(), __FILE__, __LINE__);
+        throw;
+    }
+}
+
+int TestDb::count(const QString& sqlFromWhere) const {
+    return scalar(QStringLiteral("select count(*) ") + sqlFromWhere).toInt();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// A fresh database for one test, cloned from the template that the test script loaded with the
+// schema and the demo plant; dropped again when the object goes. Its helpers talk to the server
+// through libpq, not through the client's data layer, so checks do not trust the code under test.
+class TestDb {
+public:
+    TestDb();
+    ~TestDb();
+    TestDb(const TestDb&) = delete;
+    TestDb& operator=(const TestDb&) = delete;
+
+    const QString& name() const { return m_name; }
+    static int port();
+
+    // The login's driver-string form for this database (the client's own option set).
+    QString connectionString(const QString& login = QStringLiteral("sys"),
+                             const QString& password = QStringLiteral("plumvex")) const;
+
+    // Runs SQL as sys; a failure ends the test with the server's message.
+    void exec(const QString& sql) const;
+    // First column of the first row as text; empty for NULL or no row.
+    QString scalar(const QString& sql) const;
+    int count(const QString& sqlFromWhere) const;  // select count(*) <sqlFromWhere>
+
+private:
+    QString m_name;
+};
