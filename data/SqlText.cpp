@@ -1,0 +1,48 @@
+#include "data/SqlText.h"
+
+#include <QRegularExpression>
+
+#include "data/DataModule.h"
+#include "data/DbError.h"
+
+namespace sql {
+
+QString text(const QString& value) {
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+namespace {
+
+QString described(const QString& typed, const QString& what, const QString& expected) {
+    const QString box = what.isEmpty() ? QString() : QStringLiteral("«%1»: ").arg(what);
+    return box + QStringLiteral("«%1» — %2").arg(typed, expected);
+}
+
+}  // namespace
+
+QString number(const QString& typed, const QString& what) {
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    const QString t = typed.trimmed();
+    if (t.isEmpty()) return QStringLiteral("0");
+    if (!plain.match(t).hasMatch())
+        throw InputError(described(t, what, QStringLiteral("не число. Введите число, например 12,5")));
+    return NormalizeDecimal(t);
+}
+
+QString integer(const QString& typed, const QString& what) {
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d{1,18}$"));
+    const QString t = typed.trimmed();
+    if (t.isEmpty()) return QStringLiteral("0");
+    if (!whole.match(t).hasMatch())
+        throw InputError(described(t, what, QStringLiteral("не целое число")));
+    return QString::number(t.toLongLong());
+}
+
+QString date(const QDate& date) {
+    if (!date.isValid()) return QStringLiteral("NULL");
+    return QLatin1Char('\'') + date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('\'');
+}
+
+}  // namespace sql
