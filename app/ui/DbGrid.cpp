@@ -1,0 +1,227 @@
+#include "app/ui/DbGrid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int kWidthSampleRows = 50;
+constexpr int kMaxAutoWidth = 400;
+constexpr int kCellButtonWidth = 18;
+
+// Draws the ellipsis button in the current row's cell of the columns that have one; the click
+// itself is taken by the grid.
+class CellButtonDelegate : public QStyledItemDelegate {
+public:
+    explicit CellButtonDelegate(DbGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QList<GridColumn>& cols = m_grid->columns();
+        const bool button = index.column() < cols.size() && cols[index.column()].cellButton &&
+                            index.row() == m_grid->currentIndex().row();
+        if (!button) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QRect buttonRect = DbGrid::cellButtonRect(option.rect);
+        QStyleOptionViewItem text = option;
+        text.rect.setRight(buttonRect.left() - 1);
+        // The background first over the whole cell, then the text beside the button.
+        QStyleOptionViewItem full = option;
+        initStyleOption(&full, index);
+        full.text.clear();
+        QStyle* style = m_grid->style();
+        style->drawControl(QStyle::CE_ItemViewItem, &full, painter, m_grid);
+        QStyledItemDelegate::paint(painter, text, index);
+
+        QStyleOptionButton b;
+        b.rect = buttonRect;
+        b.text = QStringLiteral("…");
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        b.palette = option.palette;
+        style->drawControl(QStyle::CE_PushButton, &b, painter, m_grid);
+    }
+
+private:
+    DbGrid* m_grid;
+};
+
+}  // namespace
+
+DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(this)) {
+    setModel(m_model);
+    setItemDelegate(new CellButtonDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);  // Tab leaves the grid for the window's next control
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    // Every row the same height: the view never measures rows, whatever their number.
+    QHeaderView* rows = verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(fontMetrics().height() + 6);
+    rows->hide();
+
+    QHeaderView* titles = horizontalHeader();
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(false);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setStretchLastSection(false);
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section >= 0 && section < columns().size())
+            emit titleClicked(section, columns()[section].field);
+    });
+
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!m_syncing && current.isValid()) moveCursorToRow(current.row());
+            });
+    // After a reset of the rows (open, filter, sort) the selection shows the dataset's cursor.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_widthsPending) sizeColumns();
+        selectCursorRow();
+    });
+}
+
+void DbGrid::setColumns(const QList<GridColumn>& columns) {
+    m_model->setColumns(columns);
+    m_widthsPending = true;
+    sizeColumns();
+}
+
+void DbGrid::setDataset(Dataset* dataset) {
+    disconnect(m_currentChanged);
+    m_widthsPending = true;
+    m_model->setDataset(dataset);
+    if (dataset)
+        m_currentChanged =
+            connect(dataset, &Dataset::currentChanged, this, [this] { selectCursorRow(); });
+}
+
+void DbGrid::setRowColor(RowColorHook hook) {
+    m_model->setRowColor(std::move(hook));
+    viewport()->update();
+}
+
+QRect DbGrid::cellButtonRect(const QRect& cell) {
+    const int w = qMin(kCellButtonWidth, cell.width());
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+void DbGrid::moveCursorToRow(int row) {
+    Dataset* ds = dataset();
+    if (!ds || row < 0 || row >= ds->recordCount()) return;
+    m_syncing = true;
+    ds->setRecNo(row + 1);
+    m_syncing = false;
+}
+
+void DbGrid::selectCursorRow() {
+    // Inside a reset of the rows the view must not be touched; the end of the reset calls
+    // this again.
+    if (m_syncing || m_model->isResetting()) return;
+    Dataset* ds = dataset();
+    const int row = ds ? ds->recNo() - 1 : -1;
+    m_syncing = true;
+    if (row >= 0 && row < m_model->rowCount() && m_model->columnCount() > 0) {
+        const int column = qMax(0, currentIndex().column());
+        const QModelIndex idx = m_model->index(row, column);
+        selectionModel()->setCurrentIndex(
+            idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(idx);
+    } else {
+        selectionModel()->clear();
+    }
+    m_syncing = false;
+}
+
+void DbGrid::sizeColumns() {
+    const QList<GridColumn>& cols = columns();
+    Dataset* ds = dataset();
+    const int sample = ds ? qMin(kWidthSampleRows, m_model->rowCount()) : 0;
+    const QFontMetrics cellFont = fontMetrics();
+    const QFontMetrics titleFont = horizontalHeader()->fontMetrics();
+    const int margin =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
+    for (int c = 0; c < cols.size(); ++c) {
+        if (cols[c].width >= 0) {
+            setColumnWidth(c, cols[c].width);
+            continue;
+        }
+        // The title plus room for the sort arrow some styles draw, and a sample of the rows:
+        // measuring every row would cost seconds on the largest lists.
+        int w = titleFont.horizontalAdvance(cols[c].title) + 16;
+        for (int r = 0; r < sample; ++r)
+            w = qMax(w, cellFont.horizontalAdvance(m_model->displayText(r, c)) + margin);
+        if (cols[c].cellButton) w += kCellButtonWidth;
+        setColumnWidth(c, qMin(w, kMaxAutoWidth));
+    }
+    // Widths are measured once there are rows to measure; later filters and sorts keep them,
+    // so the columns do not jump while the user types in the search box.
+    if (sample > 0) m_widthsPending = false;
+}
+
+bool DbGrid::hitsCellButton(const QPoint& pos, QModelIndex* index) const {
+    const QModelIndex idx = indexAt(pos);
+    if (!idx.isValid() || idx.row() != currentIndex().row()) return false;
+    if (idx.column() >= columns().size() || !columns()[idx.column()].cellButton) return false;
+    if (!cellButtonRect(visualRect(idx)).contains(pos)) return false;
+    if (index) *index = idx;
+    return true;
+}
+
+void DbGrid::mousePressEvent(QMouseEvent* event) {
+    QModelIndex idx;
+    if (event->button() == Qt::LeftButton && hitsCellButton(event->position().toPoint(), &idx)) {
+        m_buttonPressed = idx;
+        event->accept();
+        return;
+    }
+    m_buttonPressed = QPersistentModelIndex();
+    QTableView::mousePressEvent(event);
+}
+
+void DbGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_buttonPressed.isValid() && event->button() == Qt::LeftButton) {
+        QModelIndex idx;
+        const bool same =
+            hitsCellButton(event->position().toPoint(), &idx) && idx == m_buttonPressed;
+        const int column = m_buttonPressed.column();
+        m_buttonPressed = QPersistentModelIndex();
+        event->accept();
+        if (same) emit cellButtonClicked(columns()[column].field);
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
+
+void DbGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && hitsCellButton(pos)) {
+        // A quick second click on the button is another press of the button, not a row
+        // double click.
+        mousePressEvent(event);
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(pos).isValid()) emit rowDoubleClicked();
+}
+
+void DbGrid::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier) && currentIndex().isValid() &&
+        isSignalConnected(QMetaMethod::fromSignal(&DbGrid::rowActivated))) {
+        event->accept();
+        emit rowActivated();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}

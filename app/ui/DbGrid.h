@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QTableView>
+
+#include "app/ui/DatasetModel.h"
+
+// The data-aware grid of the list windows: a read-only QTableView over a Dataset with whole-row
+// selection that moves the dataset's cursor and follows it, fixed row heights, column widths
+// from a sample of rows, title clicks, row colours and ellipsis cell buttons.
+class DbGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DbGrid(QWidget* parent = nullptr);
+
+    void setColumns(const QList<GridColumn>& columns);
+    const QList<GridColumn>& columns() const { return m_model->columns(); }
+    void setDataset(Dataset* dataset);
+    Dataset* dataset() const { return m_model->dataset(); }
+    void setRowColor(RowColorHook hook);
+    DatasetModel* datasetModel() const { return m_model; }
+
+    // Where the ellipsis button of a cell is drawn, for a cell's rectangle.
+    static QRect cellButtonRect(const QRect& cell);
+
+signals:
+    void titleClicked(int column, const QString& field);
+    void cellButtonClicked(const QString& field);
+    void rowDoubleClicked();
+    // Enter on a row. When nothing is connected, Enter goes on to the window's default button.
+    void rowActivated();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void selectCursorRow();
+    void moveCursorToRow(int row);
+    void sizeColumns();
+    bool hitsCellButton(const QPoint& pos, QModelIndex* index = nullptr) const;
+
+    DatasetModel* m_model;
+    QMetaObject::Connection m_currentChanged;
+    bool m_syncing = false;
+    bool m_widthsPending = true;
+    QPersistentModelIndex m_buttonPressed;
+};
