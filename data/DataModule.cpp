@@ -68,7 +68,7 @@ const QString hTabelTemplate = QStringLiteral(
 
 }  // namespace
 
-const QString TDataModule6::jurPersonSql = jur_person;
+const QString TDataModule6::jurPersonSql = ::jur_person;
 
 TDataModule6::TDataModule6(QObject* parent) : QObject(parent) {
     const std::pair<Dataset*, QString> texts[] = {

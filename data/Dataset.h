@@ -127,4 +127,10 @@ private:
     QString m_sortText;
     std::unique_ptr<Data> m_data;  // columns, view indices, compiled filter; null when closed
     int m_cursor = -1;             // visible row, -1 when empty
+    bool m_bof = true;             // a move tried to go before the first row (or First)
+    bool m_eof = true;             // a move tried to go past the last row (or Last)
+
+    void moveTo(int visibleRow);
+    void resetView(bool keepCurrent);
+    int currentRow() const;  // fetched row under the cursor, -1 when none
 };

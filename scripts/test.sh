@@ -24,11 +24,16 @@ pg_load "$work/pg" "$port" orvel_template 1
 export ORVEL_TEST_PGPORT=$port
 export ORVEL_TEST_TEMPLATE=orvel_template
 export ORVEL_TEST_PGSOCKET="$work/pg/run"
+# Each test program registers its own data sources in a file of its own (tests/common/TestDb).
 export ODBCINI="$work/odbc.ini"
-odbc_ini_put "$ODBCINI" orvel_erp_test "$port" orvel_template
+touch "$ODBCINI"
 export QT_QPA_PLATFORM=offscreen
 export ORVEL_ROOT="$root"
 
 status=0
 (cd "${BUILD_DIR:-$root/build}" && ctest --output-on-failure -j "$(nproc)" "$@") || status=$?
+# The smoke run over the main menu, on the local demo database like a newcomer's.
+if [ $# -eq 0 ]; then
+    env -u ODBCINI "$root/scripts/smoke.sh" || status=1
+fi
 exit $status

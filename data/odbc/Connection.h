@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class DbError;
+
 namespace odbc {
 
 // One ODBC connection (SQLDriverConnect). Autocommit is on except inside a transaction.
@@ -38,6 +40,8 @@ public:
     // Called by Statement when a statement fails: remembers failures inside a transaction and
     // a lost connection.
     void noteError(const QString& sqlState);
+    // The same, keeping the first failure's message so that commit can repeat it.
+    void noteError(const DbError& error);
 
 private:
     void* m_dbc = nullptr;
@@ -45,6 +49,8 @@ private:
     bool m_inTransaction = false;
     bool m_failed = false;
     bool m_lost = false;
+    QString m_failState;    // first failure of the open transaction
+    QString m_failMessage;
 };
 
 }  // namespace odbc

@@ -3,7 +3,11 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
+#include <QThread>
+#include <QTextStream>
 #include <memory>
 
 #include "data/ConnectionStrings.h"
@@ -57,7 +61,16 @@ TestDb::TestDb() {
     static int counter = 0;
     m_name = QStringLiteral("t_%1_%2").arg(::getpid()).arg(++counter);
     PgConn admin(QStringLiteral("postgres"));
-    admin.run(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, templateName()));
+    // Cloning is refused while another session sits in the template for a moment; try again.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            admin.run(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, templateName()));
+            break;
+        } catch (const std::exception& e) {
+            if (attempt == 20 || !QByteArray(e.what()).contains("being accessed by other users")) throw;
+            QThread::msleep(250);
+        }
+    }
     // Settings of a database are not copied with it.
     admin.run(QStringLiteral("ALTER DATABASE %1 SET DateStyle = 'ISO, DMY'").arg(m_name));
 }
@@ -73,6 +86,20 @@ TestDb::~TestDb() {
 
 QString TestDb::connectionString(const QString& login, const QString& password) const {
     return connstr::driver(QStringLiteral("127.0.0.1"), m_name, login, password, port());
+}
+
+QString TestDb::dataSource() const {
+    static const QString file =
+        QDir::temp().filePath(QStringLiteral("orvel-odbc-%1.ini").arg(::getpid()));
+    qputenv("ODBCINI", file.toLocal8Bit());
+    QFile ini(file);
+    if (!ini.open(QIODevice::Append | QIODevice::Text)) qFatal("cannot write %s", qPrintable(file));
+    QTextStream out(&ini);
+    out << '[' << m_name << "]\nDriver = PostgreSQL Unicode\nServername = 127.0.0.1\nPort = " << port()
+        << "\nDatabase = " << m_name
+        << "\nBoolsAsChar = 1\nMaxVarcharSize = 255\nMaxLongVarcharSize = 8190\n"
+           "TextAsLongVarchar = 1\nUseDeclareFetch = 0\nUseServerSidePrepare = 1\n\n";
+    return m_name;
 }
 
 void TestDb::exec(const QString& sql) const {

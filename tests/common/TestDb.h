@@ -19,6 +19,10 @@ public:
     QString connectionString(const QString& login = QStringLiteral("sys"),
                              const QString& password = QStringLiteral("plumvex")) const;
 
+    // An ODBC data source of the same name as this database, in an odbc.ini of this test
+    // process (ODBCINI points there), so the login's data-source form reaches this database.
+    QString dataSource() const;
+
     // Runs SQL as sys; a failure ends the test with the server's message.
     void exec(const QString& sql) const;
     // First column of the first row as text; empty for NULL or no row.

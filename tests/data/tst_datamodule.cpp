@@ -101,7 +101,7 @@ private slots:
             sql::text(name) + QStringLiteral(", '')"));
         m_module->cmd_all.execute();
         QCOMPARE(m_db->scalar(QStringLiteral(
-                     "select s_caption from mnf_operation.operation_type order by id desc limit 1")),
+                     "select s_caption from mnf_operation.operation_type where s_caption like 'Сверловка O%'")),
                  name);
         QCOMPARE(m_db->count(QStringLiteral("from ver")), 1);
     }
@@ -205,11 +205,11 @@ private slots:
 
     // The data-source form reaches the server through the user's odbc.ini.
     void dataSourceForm() {
-        m_module->reconnect(connstr::dataSource(QStringLiteral("orvel_erp_test"), QStringLiteral("sys"),
-                                                QStringLiteral("plumvex")));
+        const QString source = m_db->dataSource();
+        m_module->reconnect(connstr::dataSource(source, QStringLiteral("sys"), QStringLiteral("plumvex")));
         QVERIFY(m_module->ADO_DB.isOpen());
         QVERIFY_THROWS_EXCEPTION(DbError, m_module->reconnect(connstr::dataSource(
-            QStringLiteral("orvel_erp_test"), QStringLiteral("sys"), QStringLiteral("wrong"))));
+            source, QStringLiteral("sys"), QStringLiteral("wrong"))));
         QVERIFY(!m_module->ADO_DB.isOpen());
         QVERIFY_THROWS_EXCEPTION(DbError, m_module->reconnect(connstr::dataSource(
             QStringLiteral("no_such_source"), QStringLiteral("sys"), QStringLiteral("plumvex"))));

@@ -1,0 +1,3 @@
+#include "app/LoginSession.h"
+
+LoginSession loginSession;

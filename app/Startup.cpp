@@ -1,0 +1,29 @@
+#include "app/Startup.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include "app/AppStyle.h"
+#include "app/LoginWindow.h"
+#include "app/Termination.h"
+#include "app/forms.h"
+#include "app/ui/Messages.h"
+
+int startClient(QApplication& app) {
+    // The icons live in the static library; they are registered here, not by the linker.
+    Q_INIT_RESOURCE(resources);
+    // Russian whatever the workstation's locale: dates dd.MM.yyyy, decimal comma in boxes.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // The login window ends the program when it closes, not the last window to close.
+    app.setQuitOnLastWindowClosed(false);
+    try {
+        appstyle::apply(appstyle::loadRemembered(), true);
+        createForms();
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    if (termination::requested()) return 1;
+    Form23->show();
+    return app.exec();
+}

@@ -1,0 +1,43 @@
+#include "app/VersionCheck.h"
+
+#include <QTimer>
+
+#include "app/BuildStamp.h"
+#include "app/LoginWindow.h"
+#include "app/MainWindow.h"
+#include "app/Termination.h"
+#include "app/forms.h"
+#include "app/ui/Messages.h"
+#include "data/DataModule.h"
+#include "data/Transaction.h"
+
+void VersionCheck() {
+    const BuildStamp stamp = buildStamp();
+    Form1->build_date = buildDateOf(stamp.date);
+    Form1->build_time = buildTimeOf(stamp.time);
+    const qint64 date = Form1->build_date, time = Form1->build_time;
+
+    Dataset& ver = DataModule6->ver;
+    ver.close();
+    ver.open();
+    ver.first();
+    DataModule6->delim = ver.field(QStringLiteral("delim")).asString();
+    const qint64 d = ver.field(QStringLiteral("d")).asInteger();
+    const qint64 t = ver.field(QStringLiteral("t")).asInteger();
+    ver.close();
+
+    if (d < date || (d == date && t < time)) {
+        // The condition is repeated in the statement so that two clients stamping at once can
+        // never put an older build over a newer one.
+        Transaction tr(DataModule6->ADO_DB);
+        DataModule6->cmd_all.setCommandText(
+            QStringLiteral("update ver set d=%1, t=%2 where d<%1 or (d=%1 and t<%2)").arg(date).arg(time));
+        DataModule6->cmd_all.execute();
+        tr.commit();
+    } else if (d > date || (d == date && t > time)) {
+        // The timer ends the program even while the box waits for an answer.
+        Form23->Timer1->start();
+        Messages::error(versionMismatchText);
+        termination::terminate();
+    }
+}

@@ -1,0 +1,172 @@
+#include "data/ColumnStore.h"
+
+#include <QStringDecoder>
+
+void StoredColumn::reserve(int rows) {
+    m_nulls.reserve((size_t(rows) + 63) / 64);
+    switch (m_type) {
+        case FieldType::Integer:
+        case FieldType::DateTime:
+            m_ints.reserve(rows);
+            break;
+        case FieldType::Decimal:
+            m_reals.reserve(rows);
+            break;
+        case FieldType::Date:
+            m_days.reserve(rows);
+            break;
+        case FieldType::Text:
+            m_offsets.reserve(size_t(rows) + 1);
+            break;
+    }
+}
+
+void StoredColumn::push() {
+    if ((m_size & 63) == 0) m_nulls.push_back(0);
+    ++m_size;
+}
+
+void StoredColumn::appendNull() {
+    const int row = m_size;
+    push();
+    m_nulls[size_t(row) >> 6] |= quint64(1) << (row & 63);
+    switch (m_type) {
+        case FieldType::Integer:
+        case FieldType::DateTime:
+            m_ints.push_back(0);
+            break;
+        case FieldType::Decimal:
+            m_reals.push_back(0);
+            break;
+        case FieldType::Date:
+            m_days.push_back(0);
+            break;
+        case FieldType::Text:
+            m_offsets.push_back(m_offsets.back());
+            break;
+    }
+}
+
+void StoredColumn::appendText(QStringView v) {
+    push();
+    m_chars.insert(m_chars.end(), v.utf16(), v.utf16() + v.size());
+    m_offsets.push_back(quint32(m_chars.size()));
+}
+
+void StoredColumn::appendUtf8(QByteArrayView v) {
+    push();
+    const size_t start = m_chars.size();
+    const qsizetype n = v.size();
+    m_chars.resize(start + size_t(n));  // UTF-16 never needs more units than UTF-8 has bytes
+    char16_t* out = m_chars.data() + start;
+    const auto* in = reinterpret_cast<const uchar*>(v.data());
+    qsizetype i = 0;
+    while (i < n && in[i] < 0x80) {  // codes, numbers, Latin: the common case
+        out[i] = in[i];
+        ++i;
+    }
+    if (i < n) {
+        static QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out + i), v.sliced(i));
+        m_chars.resize(size_t(reinterpret_cast<char16_t*>(end) - m_chars.data()));
+    }
+    m_offsets.push_back(quint32(m_chars.size()));
+}
+
+void StoredColumn::finish() {
+    m_nulls.shrink_to_fit();
+    m_ints.shrink_to_fit();
+    m_reals.shrink_to_fit();
+    m_days.shrink_to_fit();
+    m_chars.shrink_to_fit();
+    m_offsets.shrink_to_fit();
+}
+
+QDate StoredColumn::date(int row) const {
+    if (isNull(row)) return {};
+    return QDate::fromJulianDay(julianDay(row));
+}
+
+QDateTime StoredColumn::dateTime(int row) const {
+    if (isNull(row)) return {};
+    const qint64 key = dateTimeKey(row);
+    return QDateTime(QDate::fromJulianDay(key / kDayMs),
+                     QTime::fromMSecsSinceStartOfDay(int(key % kDayMs)));
+}
+
+QString formatDecimal(double v, int scale) {
+    QString s = scale < 0 ? QString::number(v, 'f', QLocale::FloatingPointShortest)
+                          : QString::number(v, 'f', scale);
+    if (s.contains(QLatin1Char('.'))) {
+        qsizetype end = s.size();
+        while (s.at(end - 1) == QLatin1Char('0')) --end;
+        if (s.at(end - 1) == QLatin1Char('.')) --end;
+        s.truncate(end);
+    }
+    if (s == QLatin1String("-0")) s = QStringLiteral("0");
+    return s;
+}
+
+QString StoredColumn::display(int row) const {
+    if (isNull(row)) return QString();
+    switch (m_type) {
+        case FieldType::Integer:
+            return QString::number(m_ints[row]);
+        case FieldType::Decimal:
+            return formatDecimal(m_reals[row], m_scale);
+        case FieldType::Date:
+            return date(row).toString(QStringLiteral("dd.MM.yyyy"));
+        case FieldType::DateTime: {
+            const qint64 key = m_ints[row];
+            return QDate::fromJulianDay(key / kDayMs).toString(QStringLiteral("dd.MM.yyyy ")) +
+                   QTime::fromMSecsSinceStartOfDay(int(key % kDayMs))
+                       .toString(QStringLiteral("hh:mm:ss"));
+        }
+        case FieldType::Text:
+            return text(row).toString();
+    }
+    return QString();
+}
+
+QVariant StoredColumn::value(int row) const {
+    if (isNull(row)) return QVariant();
+    switch (m_type) {
+        case FieldType::Integer:
+            return QVariant(m_ints[row]);
+        case FieldType::Decimal:
+            return QVariant(m_reals[row]);
+        case FieldType::Date:
+            return QVariant(date(row));
+        case FieldType::DateTime:
+            return QVariant(dateTime(row));
+        case FieldType::Text:
+            return QVariant(text(row).toString());
+    }
+    return QVariant();
+}
+
+int ColumnTable::indexOf(const QString& name) const {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name().compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+const std::vector<char16_t>& ColumnTable::folded(int column) const {
+    if (m_folded.size() < columns.size()) m_folded.resize(columns.size());
+    auto& slot = m_folded[column];
+    if (!slot) {
+        const std::vector<char16_t>& chars = columns[column].chars();
+        auto out = std::make_unique<std::vector<char16_t>>(chars.size());
+        char16_t* dst = out->data();
+        for (size_t i = 0, n = chars.size(); i < n; ++i) dst[i] = foldCase(chars[i]);
+        slot = std::move(out);
+    }
+    return *slot;
+}
+
+QString foldCase(QStringView text) {
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < text.size(); ++i) dst[i] = foldCase(text.utf16()[i]);
+    return out;
+}

@@ -1,0 +1,18 @@
+#include "data/Command.h"
+
+#include "data/DbError.h"
+#include "data/odbc/Connection.h"
+#include "data/odbc/Statement.h"
+
+void Command::execute() {
+    m_rowsAffected = -1;
+    if (!m_connection)
+        throw DbError(QStringLiteral("Нет соединения с базой данных"), QStringLiteral("08003"));
+    if (m_text.trimmed().isEmpty())
+        throw DbError(QStringLiteral("Текст команды пуст"), QStringLiteral("42601"));
+    odbc::Statement statement(*m_connection);
+    statement.execDirect(m_text);
+    qint64 affected = statement.rowsAffected();
+    while (statement.nextResult()) affected = statement.rowsAffected();
+    m_rowsAffected = affected;
+}

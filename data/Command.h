@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace odbc {
+class Connection;
+}
+
+// A statement text run for its effect (the built INSERT/UPDATE/DELETE texts of the windows).
+// The text may hold several statements separated by ';': all of them run, every result is read
+// past and released unread, and an error of any of them is thrown as DbError.
+class Command {
+public:
+    explicit Command(odbc::Connection* connection = nullptr) : m_connection(connection) {}
+
+    void setConnection(odbc::Connection* connection) { m_connection = connection; }
+    odbc::Connection* connection() const { return m_connection; }
+    void setCommandText(const QString& text) { m_text = text; }
+    const QString& commandText() const { return m_text; }
+
+    void execute();
+    qint64 rowsAffected() const { return m_rowsAffected; }  // of the last statement; -1 unknown
+
+private:
+    odbc::Connection* m_connection = nullptr;
+    QString m_text;
+    qint64 m_rowsAffected = -1;
+};

@@ -1,0 +1,85 @@
+// Smoke run on the local demo database: logs in with the preset code, opens every enabled item of
+// the main menu that shows a window, closes it again and prints "opened: <caption>" for each.
+// Any error box fails the run. Given a folder, saves a PNG of every window there.
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cstdio>
+
+#include "BuildStampNow.h"
+#include "app/BuildStamp.h"
+#include "app/LoginWindow.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "app/forms.h"
+#include "app/ui/FormBase.h"
+#include "app/ui/Messages.h"
+
+namespace {
+
+int g_failures = 0;
+QString g_folder;
+
+void shoot(QWidget* w, const QString& name) {
+    if (g_folder.isEmpty()) return;
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^\\w.-]+")), QStringLiteral("_"));
+    w->grab().save(QDir(g_folder).filePath(file + QStringLiteral(".png")));
+}
+
+// Menu items that are commands rather than windows.
+bool isCommand(const QAction* a) {
+    return a->objectName() == QLatin1String("N28") || a->objectName() == QLatin1String("N5");
+}
+
+int visit(FormBase* window) {
+    window->show();
+    QApplication::processEvents();
+    std::printf("opened: %s\n", qPrintable(window->windowTitle()));
+    std::fflush(stdout);
+    shoot(window, window->objectName().isEmpty() ? window->windowTitle() : window->objectName());
+    window->hide();
+    return QDialog::Rejected;
+}
+
+int driveMainWindow(FormBase* window) {
+    visit(window);
+    // Every further modal window is one of the menu's: look and close.
+    FormBase::setModalHook(visit);
+    for (QAction* top : Form1->MainMenu1->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu || !top->isEnabled()) continue;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isEnabled() && !isCommand(a)) a->trigger();
+    }
+    return QDialog::Rejected;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 1) {
+        g_folder = args[1];
+        QDir().mkpath(g_folder);
+    }
+    setBuildStamp({QStringLiteral(ORVEL_BUILD_DATE), QStringLiteral(ORVEL_BUILD_TIME)});
+    Messages::setResponder([](const MessageRecord& m) {
+        std::fprintf(stderr, "box: %s: %s\n", qPrintable(m.caption), qPrintable(m.text));
+        if (m.icon == MsgIcon::Error) ++g_failures;
+        return m.buttons == MsgButtons::YesNo ? QMessageBox::No : QMessageBox::Ok;
+    });
+    FormBase::setModalHook(driveMainWindow);
+    QTimer::singleShot(0, [] {
+        Form1->setObjectName(QStringLiteral("Form1"));
+        Form23->setObjectName(QStringLiteral("Form23"));
+        shoot(Form23, QStringLiteral("Form23"));
+        Form23->Button1->click();
+    });
+    const int code = startClient(app);
+    if (g_failures) std::fprintf(stderr, "smoke: %d error box(es)\n", g_failures);
+    return g_failures ? 1 : code;
+}
