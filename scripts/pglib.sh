@@ -70,7 +70,7 @@ pg_running() {
 pg_psql() {
     local dir=$1 port=$2 user=$3 db=$4
     shift 4
-    pg_owner_run psql -X -q -v ON_ERROR_STOP=1 -h "$dir/run" -p "$port" -U "$user" -d "$db" "$@"
+    PGOPTIONS="-c client_min_messages=warning" pg_owner_run psql -X -q -v ON_ERROR_STOP=1 -h "$dir/run" -p "$port" -U "$user" -d "$db" "$@"
 }
 
 # pg_load DIR PORT DB WITH_DEMO: roles, then a new database owned by sys with the schema and,

@@ -8,4 +8,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/localdb.sh" start >/dev/null
 folder=${1:-}
 [ -n "$folder" ] && folder=$(realpath -m "$folder")
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "${BUILD_DIR:-$root/build}/orvel-smoke" ${folder:+"$folder"}
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "${BUILD_DIR:-$root/build}/tests/orvel-smoke" ${folder:+"$folder"}

@@ -10,6 +10,7 @@
 
 #include "BuildStampNow.h"
 #include "app/BuildStamp.h"
+#include "app/Endpoint.h"
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
         g_folder = args[1];
         QDir().mkpath(g_folder);
     }
+    // The folder is the smoke run's argument, not the client's: the client takes the default
+    // data source of the local demo database.
+    setArgumentsForTests({});
     setBuildStamp({QStringLiteral(ORVEL_BUILD_DATE), QStringLiteral(ORVEL_BUILD_TIME)});
     Messages::setResponder([](const MessageRecord& m) {
         std::fprintf(stderr, "box: %s: %s\n", qPrintable(m.caption), qPrintable(m.text));
