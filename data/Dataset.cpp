@@ -1,5 +1,9 @@
 #include "data/Dataset.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <QLocale>
 #include <climits>
 #include <cmath>
@@ -45,6 +49,44 @@ FieldType fieldTypeOf(odbc::BindAs as) {
 }
 
 // Reads every row of the statement's current result into typed columns.
+// Blocks passed from the fetching thread to the storing one, one per statement slot. A slot is
+// free (-1), or holds the rows of a fetched block (0 when the fetch is over).
+class BlockHandOver {
+public:
+    void waitFree(int slot) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_rows[slot] < 0 || m_stopped; });
+    }
+    void put(int slot, int rows) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_rows[slot] = rows;
+        }
+        m_changed.notify_all();
+    }
+    // The rows of the block in the slot once it is there; 0 when there is no more, -1 when the
+    // fetch failed.
+    int take(int slot) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_rows[slot] >= 0 || m_stopped; });
+        return m_stopped ? -1 : m_rows[slot];
+    }
+    void release(int slot) { put(slot, -1); }
+    void stop() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_rows[odbc::Statement::Slots] = {-1, -1};
+    bool m_stopped = false;
+};
+
 void load(odbc::Statement& st, ColumnTable& table) {
     const int n = st.columnCount();
     std::vector<odbc::BindAs> binds;
@@ -69,38 +111,74 @@ void load(odbc::Statement& st, ColumnTable& table) {
     const qint64 expected = st.rowsAffected();
     if (expected > 0 && expected < INT_MAX)
         for (StoredColumn& col : table.columns) col.reserve(int(expected));
-    qint64 rows = 0;
-    while (const int got = st.fetchBlock()) {
+
+    const auto store = [&](int got, int slot) {
         for (int c = 0; c < n; ++c) {
             StoredColumn& col = table.columns[c];
             for (int r = 0; r < got; ++r) {
-                if (st.isNull(c, r)) {
+                if (st.isNull(c, r, slot)) {
                     col.appendNull();
                     continue;
                 }
                 switch (binds[c]) {
                     case odbc::BindAs::Int64:
-                        col.appendInteger(st.int64(c, r));
+                        col.appendInteger(st.int64(c, r, slot));
                         break;
                     case odbc::BindAs::Double:
-                        col.appendDecimal(st.real(c, r));
+                        col.appendDecimal(st.real(c, r, slot));
                         break;
                     case odbc::BindAs::Date:
-                        col.appendDate(st.julianDay(c, r));
+                        col.appendDate(st.julianDay(c, r, slot));
                         break;
                     case odbc::BindAs::Timestamp:
-                        col.appendDateTime(st.julianDay(c, r), st.msecsOfDay(c, r));
+                        col.appendDateTime(st.julianDay(c, r, slot), st.msecsOfDay(c, r, slot));
                         break;
                     case odbc::BindAs::Text:
-                        col.appendUtf8(st.utf8(c, r));
+                        col.appendUtf8(st.utf8(c, r, slot));
                         break;
                 }
             }
         }
-        rows += got;
+    };
+    const auto tooMany = [](qint64 rows) {
         if (rows >= INT_MAX)
-            throw DbError(QStringLiteral("Слишком много строк в результате"),
-                          QStringLiteral("54000"));
+            throw DbError(QStringLiteral("Слишком много строк в результате"), QStringLiteral("54000"));
+    };
+
+    qint64 rows = 0;
+    if (expected < 4 * odbc::Statement::BlockRows) {
+        while (const int got = st.fetchBlock()) {
+            store(got, 0);
+            rows += got;
+            tooMany(rows);
+        }
+    } else {
+        // A large result: the driver converts the next block while a second thread stores the
+        // last one, so the store costs no time of its own on a machine with two cores.
+        BlockHandOver handOver;
+        std::thread storing([&] {
+            for (int slot = 0;; slot ^= 1) {
+                const int got = handOver.take(slot);
+                if (got <= 0) return;
+                store(got, slot);
+                handOver.release(slot);
+            }
+        });
+        try {
+            for (int slot = 0;; slot ^= 1) {
+                handOver.waitFree(slot);
+                const int got = st.fetchBlock(slot);
+                handOver.put(slot, got);
+                if (got == 0) break;
+                rows += got;
+                tooMany(rows);
+            }
+        } catch (...) {
+            handOver.stop();
+            storing.join();
+            throw;
+        }
+        storing.join();
     }
     for (StoredColumn& col : table.columns) col.finish();
     table.rows = int(rows);

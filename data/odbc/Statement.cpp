@@ -11,9 +11,10 @@ using detail::succeeded;
 
 struct Statement::Binding {
     BindAs as = BindAs::Text;
-    SQLLEN width = 0;  // bytes of one value's buffer
-    std::vector<char> values;
-    std::vector<SQLLEN> indicators;
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLLEN width = 0;        // bytes of one value's buffer
+    qint64 valuesAt = 0;     // offsets into the first slot of the buffers
+    qint64 indicatorsAt = 0;
 };
 
 namespace {
@@ -37,6 +38,7 @@ Statement::Statement(Connection& connection) : m_connection(connection) {
     SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(BlockRows)), 0);
     SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0);
+    SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_OFFSET_PTR, &m_bindOffset, 0);
 }
 
 Statement::~Statement() {
@@ -151,124 +153,169 @@ void Statement::unbindAll() {
     if (m_bindings.empty()) return;
     SQLFreeStmt(stmt(m_stmt), SQL_UNBIND);
     m_bindings.clear();
+    m_buffers.clear();
+    m_slotBytes = 0;
     m_fetched = 0;
 }
 
 void Statement::bind(int column, BindAs as, int textChars) {
-    SQLHSTMT h = stmt(checkedHandle());
+    checkedHandle();
     if (int(m_bindings.size()) <= column) m_bindings.resize(column + 1);
     auto b = std::make_unique<Binding>();
     b->as = as;
-    SQLSMALLINT cType = SQL_C_CHAR;
     switch (as) {
         case BindAs::Int64:
-            cType = SQL_C_SBIGINT;
+            b->cType = SQL_C_SBIGINT;
             b->width = sizeof(SQLBIGINT);
             break;
         case BindAs::Double:
-            cType = SQL_C_DOUBLE;
+            b->cType = SQL_C_DOUBLE;
             b->width = sizeof(SQLDOUBLE);
             break;
         case BindAs::Date:
-            cType = SQL_C_TYPE_DATE;
+            b->cType = SQL_C_TYPE_DATE;
             b->width = sizeof(SQL_DATE_STRUCT);
             break;
         case BindAs::Timestamp:
-            cType = SQL_C_TYPE_TIMESTAMP;
+            b->cType = SQL_C_TYPE_TIMESTAMP;
             b->width = sizeof(SQL_TIMESTAMP_STRUCT);
             break;
         case BindAs::Text:
             // Room for the characters of Cyrillic or any other script in UTF-8.
-            cType = SQL_C_CHAR;
+            b->cType = SQL_C_CHAR;
             b->width = SQLLEN(qMax(textChars, 1)) * 3 + 1;
             break;
     }
-    b->values.resize(size_t(b->width) * BlockRows);
-    b->indicators.resize(BlockRows);
-    const SQLRETURN rc = SQLBindCol(h, SQLUSMALLINT(column + 1), cType, b->values.data(), b->width,
-                                    b->indicators.data());
-    if (!succeeded(rc)) fail(QStringLiteral("Не удалось связать столбец результата"));
     m_bindings[column] = std::move(b);
+    m_buffers.clear();  // laid out again at the next fetch
 }
 
-int Statement::fetchBlock() {
+// One allocation for all columns and both slots: the slot is then a single offset that the
+// driver adds to every bound address.
+void Statement::allocateBuffers() {
     SQLHSTMT h = stmt(checkedHandle());
+    qint64 at = 0;
+    const auto align = [](qint64 n) { return (n + 15) & ~qint64(15); };
+    for (auto& b : m_bindings) {
+        if (!b) continue;
+        b->valuesAt = at;
+        at = align(at + qint64(b->width) * BlockRows);
+        b->indicatorsAt = at;
+        at = align(at + qint64(sizeof(SQLLEN)) * BlockRows);
+    }
+    m_slotBytes = at;
+    m_buffers.assign(size_t(at) * Slots, 0);
+    for (size_t c = 0; c < m_bindings.size(); ++c) {
+        const Binding* b = m_bindings[c].get();
+        if (!b) continue;
+        const SQLRETURN rc = SQLBindCol(h, SQLUSMALLINT(c + 1), b->cType, m_buffers.data() + b->valuesAt,
+                                        b->width, reinterpret_cast<SQLLEN*>(m_buffers.data() + b->indicatorsAt));
+        if (!succeeded(rc)) fail(QStringLiteral("Не удалось связать столбец результата"));
+    }
+}
+
+int Statement::fetchBlock(int slot) {
+    SQLHSTMT h = stmt(checkedHandle());
+    if (m_buffers.empty()) allocateBuffers();
+    m_bindOffset = m_slotBytes * slot;
     m_fetched = 0;
     const SQLRETURN rc = SQLFetchScroll(h, SQL_FETCH_NEXT, 0);
     if (rc == SQL_NO_DATA) return 0;
-    // SQL_SUCCESS_WITH_INFO here is the truncation of overlong texts, which text() repairs.
+    // SQL_SUCCESS_WITH_INFO here is the truncation of overlong texts, read whole below.
     if (!succeeded(rc)) fail(QStringLiteral("Ошибка чтения строк результата"));
+    readOverlongTexts(slot, int(m_fetched));
     return int(m_fetched);
 }
 
-bool Statement::isNull(int column, int row) const {
-    return m_bindings[column]->indicators[row] == SQL_NULL_DATA;
-}
-
-qint64 Statement::int64(int column, int row) const {
-    const Binding& b = *m_bindings[column];
-    return reinterpret_cast<const SQLBIGINT*>(b.values.data())[row];
-}
-
-double Statement::real(int column, int row) const {
-    const Binding& b = *m_bindings[column];
-    return reinterpret_cast<const SQLDOUBLE*>(b.values.data())[row];
-}
-
-QByteArrayView Statement::utf8(int column, int row) {
-    const Binding& b = *m_bindings[column];
-    const SQLLEN length = b.indicators[row];
-    if (length == SQL_NULL_DATA) return {};
-    const char* chars = b.values.data() + b.width * row;
-    if (length != SQL_NO_TOTAL && length < b.width) return QByteArrayView(chars, qsizetype(length));
-
-    // Longer than its buffer: position on the row and read the value whole, piece by piece
-    // (each piece ends with a terminating zero that is not part of the value).
+// A text longer than its buffer: position on the row and read the value whole, piece by piece
+// (each piece ends with a terminating zero that is not part of the value).
+void Statement::readOverlongTexts(int slot, int rows) {
     SQLHSTMT h = stmt(m_stmt);
-    if (!succeeded(SQLSetPos(h, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
-        fail(QStringLiteral("Ошибка чтения длинного текста"));
-    m_long.clear();
-    size_t piece = length == SQL_NO_TOTAL ? 65536 : size_t(length) + 1;
-    for (;;) {
-        const size_t start = m_long.size();
-        m_long.resize(start + piece);
-        SQLLEN got = 0;
-        const SQLRETURN rc = SQLGetData(h, SQLUSMALLINT(column + 1), SQL_C_CHAR,
-                                        m_long.data() + start, SQLLEN(piece), &got);
-        if (rc == SQL_NO_DATA || (succeeded(rc) && got == SQL_NULL_DATA)) {
-            m_long.resize(start);
-            break;
+    for (auto& list : m_overlong[slot]) list.clear();
+    m_overlong[slot].resize(m_bindings.size());
+    for (size_t c = 0; c < m_bindings.size(); ++c) {
+        const Binding* b = m_bindings[c].get();
+        if (!b || b->as != BindAs::Text) continue;
+        for (int row = 0; row < rows; ++row) {
+            const qint64 length = indicator(*b, row, slot);
+            if (length == SQL_NULL_DATA || (length != SQL_NO_TOTAL && length < b->width)) continue;
+            if (!succeeded(SQLSetPos(h, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+                fail(QStringLiteral("Ошибка чтения длинного текста"));
+            QByteArray whole;
+            size_t piece = length == SQL_NO_TOTAL ? 65536 : size_t(length) + 1;
+            for (;;) {
+                const qsizetype start = whole.size();
+                whole.resize(start + qsizetype(piece));
+                SQLLEN got = 0;
+                const SQLRETURN rc = SQLGetData(h, SQLUSMALLINT(c + 1), SQL_C_CHAR, whole.data() + start,
+                                                SQLLEN(piece), &got);
+                if (rc == SQL_NO_DATA || (succeeded(rc) && got == SQL_NULL_DATA)) {
+                    whole.resize(start);
+                    break;
+                }
+                if (!succeeded(rc)) fail(QStringLiteral("Ошибка чтения длинного текста"));
+                if (got != SQL_NO_TOTAL && got < SQLLEN(piece)) {
+                    whole.resize(start + qsizetype(got));
+                    break;
+                }
+                whole.resize(start + qsizetype(piece) - 1);
+                piece = got == SQL_NO_TOTAL ? piece * 2 : size_t(got) - (piece - 1) + 1;
+            }
+            m_overlong[slot][c].emplace_back(row, std::move(whole));
         }
-        if (!succeeded(rc)) fail(QStringLiteral("Ошибка чтения длинного текста"));
-        if (got != SQL_NO_TOTAL && got < SQLLEN(piece)) {
-            m_long.resize(start + size_t(got));
-            break;
-        }
-        m_long.resize(start + piece - 1);
-        piece = got == SQL_NO_TOTAL ? piece * 2 : size_t(got) - (piece - 1) + 1;
     }
-    return QByteArrayView(m_long.data(), qsizetype(m_long.size()));
 }
 
-QString Statement::text(int column, int row) { return QString::fromUtf8(utf8(column, row)); }
+const char* Statement::cell(const Binding& b, int row, int slot) const {
+    return m_buffers.data() + m_slotBytes * slot + b.valuesAt + qint64(b.width) * row;
+}
 
-qint64 Statement::julianDay(int column, int row) const {
+qint64 Statement::indicator(const Binding& b, int row, int slot) const {
+    return reinterpret_cast<const SQLLEN*>(m_buffers.data() + m_slotBytes * slot + b.indicatorsAt)[row];
+}
+
+bool Statement::isNull(int column, int row, int slot) const {
+    return indicator(*m_bindings[column], row, slot) == SQL_NULL_DATA;
+}
+
+qint64 Statement::int64(int column, int row, int slot) const {
+    return *reinterpret_cast<const SQLBIGINT*>(cell(*m_bindings[column], row, slot));
+}
+
+double Statement::real(int column, int row, int slot) const {
+    return *reinterpret_cast<const SQLDOUBLE*>(cell(*m_bindings[column], row, slot));
+}
+
+QByteArrayView Statement::utf8(int column, int row, int slot) const {
+    const Binding& b = *m_bindings[column];
+    const qint64 length = indicator(b, row, slot);
+    if (length == SQL_NULL_DATA) return {};
+    if (length != SQL_NO_TOTAL && length < b.width)
+        return QByteArrayView(cell(b, row, slot), qsizetype(length));
+    for (const auto& [r, whole] : m_overlong[slot][column])
+        if (r == row) return QByteArrayView(whole);
+    return {};
+}
+
+QString Statement::text(int column, int row, int slot) const { return QString::fromUtf8(utf8(column, row, slot)); }
+
+qint64 Statement::julianDay(int column, int row, int slot) const {
     const Binding& b = *m_bindings[column];
     int y, m, d;
     if (b.as == BindAs::Timestamp) {
-        const auto& ts = reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(b.values.data())[row];
+        const auto& ts = *reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(cell(b, row, slot));
         y = ts.year, m = ts.month, d = ts.day;
     } else {
-        const auto& ds = reinterpret_cast<const SQL_DATE_STRUCT*>(b.values.data())[row];
+        const auto& ds = *reinterpret_cast<const SQL_DATE_STRUCT*>(cell(b, row, slot));
         y = ds.year, m = ds.month, d = ds.day;
     }
     return QDate(y, m, d).toJulianDay();
 }
 
-int Statement::msecsOfDay(int column, int row) const {
+int Statement::msecsOfDay(int column, int row, int slot) const {
     const Binding& b = *m_bindings[column];
     if (b.as != BindAs::Timestamp) return 0;
-    const auto& ts = reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(b.values.data())[row];
+    const auto& ts = *reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(cell(b, row, slot));
     return ((ts.hour * 60 + ts.minute) * 60 + ts.second) * 1000 + int(ts.fraction / 1000000);
 }
 

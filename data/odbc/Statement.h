@@ -54,32 +54,47 @@ public:
     qint64 rowsAffected() const;          // rows changed, or rows of a query; -1 when unknown
 
     // Block fetch of the current result: bind the columns to read, then call fetchBlock() until
-    // it returns 0; the accessors read row `row` (0-based) of the current block. textChars is
-    // the bound width of a Text column (longer values still come whole).
+    // it returns 0; the accessors read row `row` (0-based) of a fetched block. textChars is the
+    // bound width of a Text column; a longer value is read whole right after the fetch.
+    //
+    // There are two slots of buffers: a block fetched into one slot stays readable (from any
+    // thread) while the next block is fetched into the other, so that storing one block can run
+    // beside the driver's fetch of the next.
     //
     // Text comes as the server's UTF-8 (see OdbcApi.h for why not the driver's UTF-16).
+    static constexpr int Slots = 2;
     void bind(int column, BindAs as, int textChars = 255);
-    int fetchBlock();
-    bool isNull(int column, int row) const;
-    qint64 int64(int column, int row) const;
-    double real(int column, int row) const;
-    QByteArrayView utf8(int column, int row);  // valid until the next call of utf8() or text()
-    QString text(int column, int row);
-    qint64 julianDay(int column, int row) const;  // Date and Timestamp columns
-    int msecsOfDay(int column, int row) const;    // Timestamp columns
+    int fetchBlock(int slot = 0);
+    bool isNull(int column, int row, int slot = 0) const;
+    qint64 int64(int column, int row, int slot = 0) const;
+    double real(int column, int row, int slot = 0) const;
+    QByteArrayView utf8(int column, int row, int slot = 0) const;
+    QString text(int column, int row, int slot = 0) const;
+    qint64 julianDay(int column, int row, int slot = 0) const;  // Date and Timestamp columns
+    int msecsOfDay(int column, int row, int slot = 0) const;    // Timestamp columns
 
 private:
     struct Binding;
     void unbindAll();
+    void allocateBuffers();
+    void readOverlongTexts(int slot, int rows);
+    const char* cell(const Binding& b, int row, int slot) const;
+    qint64 indicator(const Binding& b, int row, int slot) const;
     [[noreturn]] void fail(const QString& fallback);
     void* checkedHandle() const;
 
     Connection& m_connection;
     void* m_stmt = nullptr;
     std::vector<std::unique_ptr<Binding>> m_bindings;  // by column; null when not bound
-    quint64 m_fetched = 0;                             // rows in the current block
+    // Values and indicators of every bound column, slot after slot; the driver writes a block at
+    // the bound addresses plus m_bindOffset, which selects the slot.
+    std::vector<char> m_buffers;
+    qint64 m_slotBytes = 0;
+    qint64 m_bindOffset = 0;
+    quint64 m_fetched = 0;  // rows of the last fetch
     bool m_hasResult = false;
-    std::vector<char> m_long;  // the last overlong text read whole
+    // Values longer than their buffer, read whole after the fetch: per slot, column and row.
+    std::vector<std::vector<std::pair<int, QByteArray>>> m_overlong[Slots];
 };
 
 }  // namespace odbc

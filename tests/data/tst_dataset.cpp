@@ -47,6 +47,7 @@ private slots:
     void cleanupTestCase();
 
     void typedColumnsAndNulls();
+    void longTextRoundTrip_data();
     void longTextRoundTrip();
     void repeatedColumnNamesGetSuffixes();
 
@@ -159,34 +160,44 @@ void TestDataset::typedColumnsAndNulls() {
     QVERIFY_THROWS_EXCEPTION(DbError, ds->field(QStringLiteral("no_such_field")));
 }
 
+void TestDataset::longTextRoundTrip_data() {
+    QTest::addColumn<int>("rows");
+    QTest::newRow("stored as fetched") << 1200;
+    // Large enough that storing runs in its own thread beside the driver's fetch.
+    QTest::newRow("stored beside the fetch") << 12000;
+}
+
 void TestDataset::longTextRoundTrip() {
     // The driver reports text as up to 8190 characters but the fetch binds far less: longer
     // values, several in one block, must still come back whole and in their rows; characters
-    // outside Latin and Cyrillic too.
+    // outside Latin and Cyrillic too, and nulls between them.
+    QFETCH(int, rows);
     TestDb db;
     db.exec(QStringLiteral("create table t_long(id int, s text)"));
     db.exec(QStringLiteral(
-        "insert into t_long select g, case when g % 250 = 3 then repeat('Жук-beetle ', 450 + g) "
+        "insert into t_long select g, case when g % 250 = 3 then repeat('Жук-beetle ', 450 + g % 1000) "
         "when g = 1001 then repeat('я', 5000) when g % 100 = 7 then 'Ёж 中文 😀 ' || g "
-        "else 'short ' || g end from generate_series(1, 1200) g"));
+        "when g % 17 = 0 then null else 'short ' || g end from generate_series(1, %1) g").arg(rows));
     odbc::Connection c;
     c.open(db.connectionString());
     Dataset ds(&c);
     ds.setSql(QStringLiteral("select id, s from t_long order by id"));
     ds.open();
-    QCOMPARE(ds.recordCount(), 1200);
+    QCOMPARE(ds.recordCount(), rows);
     for (int r = 0; r < ds.recordCount(); ++r) {
         const int id = int(ds.integer(r, 0));
         QCOMPARE(id, r + 1);
-        const QString expected = id % 250 == 3 ? QStringLiteral("Жук-beetle ").repeated(450 + id)
+        const QString expected = id % 250 == 3 ? QStringLiteral("Жук-beetle ").repeated(450 + id % 1000)
                                  : id == 1001  ? QString(5000, QChar(0x44F))
                                  : id % 100 == 7 ? QStringLiteral("Ёж 中文 😀 %1").arg(id)
+                                 : id % 17 == 0  ? QString()
                                                  : QStringLiteral("short %1").arg(id);
+        QCOMPARE(ds.isNull(r, 1), id % 17 == 0 && expected.isEmpty());
         QCOMPARE(ds.text(r, 1), expected);
     }
     ds.setFilter(QStringLiteral("s like '%жук%'"));
     ds.setFiltered(true);
-    QCOMPARE(ds.recordCount(), 5);
+    QCOMPARE(ds.recordCount(), (rows - 3) / 250 + 1);
 }
 
 void TestDataset::repeatedColumnNamesGetSuffixes() {
