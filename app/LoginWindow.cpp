@@ -131,6 +131,12 @@ void TForm23::ComboBox1Change() {
 
 void TForm23::Timer1Timer() { termination::terminate(); }
 
+void TForm23::showEvent(QShowEvent* e) {
+    FormBase::showEvent(e);
+    // The first window of the program takes the focus even where no window manager hands it.
+    activateWindow();
+}
+
 void TForm23::closeEvent(QCloseEvent* e) {
     FormBase::closeEvent(e);
     // Also when the window is already hidden, as after the main window returns.
