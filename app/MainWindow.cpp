@@ -1,6 +1,5 @@
 #include "app/MainWindow.h"
 
-#include <QApplication>
 #include <QVBoxLayout>
 
 #include "app/LoginWindow.h"
@@ -12,6 +11,9 @@
 #include "app/ui/Messages.h"
 #include "data/DataModule.h"
 #include "data/Transaction.h"
+#include "reference/items.h"
+#include "reference/operations.h"
+#include "reference/processes.h"
 
 namespace {
 
@@ -44,9 +46,9 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
     item(m, N24, "N24", QStringLiteral("Контрагенты"));
     m->addSeparator();
     item(m, N9, "N9", QStringLiteral("Вид номенклатуры"));
-    item(m, N3, "N3", QStringLiteral("ТМЦ"));
-    item(m, N6, "N6", QStringLiteral("Операции"));
-    item(m, N4, "N4", QStringLiteral("Техпроцессы"));
+    item(m, N3, "N3", QStringLiteral("ТМЦ"))->setEnabled(true);
+    item(m, N6, "N6", QStringLiteral("Операции"))->setEnabled(true);
+    item(m, N4, "N4", QStringLiteral("Техпроцессы"))->setEnabled(true);
     m->addSeparator();
     item(m, N20, "N20", QStringLiteral("Администрарование"));
 
@@ -85,6 +87,9 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
     layout->setMenuBar(MainMenu1);
     layout->addWidget(Image1);
 
+    onTriggered(N3, this, [this] { N3Click(); });
+    onTriggered(N4, this, [this] { N4Click(); });
+    onTriggered(N6, this, [this] { N6Click(); });
     onTriggered(N28, this, [this] { N28Click(); });
     onTriggered(N5, this, [this] { N5Click(); });
     connect(Timer1, &QTimer::timeout, this, guard([this] { Timer1Timer(); }));
@@ -99,8 +104,29 @@ void TForm1::FormCreate() {
     Timer1->start();
     // The data module and the login window belong to the main window's creation: the module's
     // connection must exist before the login window opens it with the built-in account.
-    DataModule6 = new TDataModule6(qApp);
+    // Like the windows it lives until the process ends; nothing tears it down under them.
+    DataModule6 = new TDataModule6;
     Form23 = new TForm23;
+}
+
+void TForm1::N3Click() {
+    Form3->enterNormalMode();
+    Form3->showModal();
+    DataModule6->inventory_items.close();
+}
+
+void TForm1::N4Click() {
+    Form4->enterNormalMode();
+    DataModule6->proc_tech.open();
+    Form4->showModal();
+    DataModule6->proc_tech.close();
+}
+
+void TForm1::N6Click() {
+    Form8->enterNormalMode();
+    DataModule6->operation_type.open();
+    Form8->showModal();
+    DataModule6->operation_type.close();
 }
 
 void TForm1::N28Click() {

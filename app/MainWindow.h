@@ -38,6 +38,9 @@ public:
     QAction* N28;
 
     void FormCreate();
+    void N3Click();
+    void N4Click();
+    void N6Click();
     void N28Click();
     void N5Click();
     void Timer1Timer();

@@ -2,6 +2,10 @@
 
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
+#include "reference/items.h"
+#include "reference/operation_editor.h"
+#include "reference/operations.h"
+#include "reference/processes.h"
 
 TForm1* Form1 = nullptr;
 TForm3* Form3 = nullptr;
@@ -16,5 +20,13 @@ TForm303* Form303 = nullptr;
 
 void createForms() {
     new TForm1;  // sets Form1 itself and creates DataModule6 and Form23
-    // The remaining windows follow here in their start-up order as they are built.
+    // The remaining windows in their start-up order.
+    Form3 = new TForm3;
+    Form4 = new TForm4;
+    Form7 = new TForm7;
+    Form8 = new TForm8;
+    Form9 = new TForm9;
+    Form10 = new TForm10;
+    Form33 = new TForm33;
+    Form303 = new TForm303;
 }

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
 
@@ -25,9 +24,7 @@ QString g_folder;
 
 void shoot(QWidget* w, const QString& name) {
     if (g_folder.isEmpty()) return;
-    QString file = name;
-    file.replace(QRegularExpression(QStringLiteral("[^\\w.-]+")), QStringLiteral("_"));
-    w->grab().save(QDir(g_folder).filePath(file + QStringLiteral(".png")));
+    w->grab().save(QDir(g_folder).filePath(name + QStringLiteral(".png")));
 }
 
 // Menu items that are commands rather than windows.
@@ -40,7 +37,7 @@ int visit(FormBase* window) {
     QApplication::processEvents();
     std::printf("opened: %s\n", qPrintable(window->windowTitle()));
     std::fflush(stdout);
-    shoot(window, window->objectName().isEmpty() ? window->windowTitle() : window->objectName());
+    shoot(window, QString::fromLatin1(window->metaObject()->className()));
     window->hide();
     return QDialog::Rejected;
 }
@@ -78,9 +75,7 @@ int main(int argc, char** argv) {
     });
     FormBase::setModalHook(driveMainWindow);
     QTimer::singleShot(0, [] {
-        Form1->setObjectName(QStringLiteral("Form1"));
-        Form23->setObjectName(QStringLiteral("Form23"));
-        shoot(Form23, QStringLiteral("Form23"));
+        shoot(Form23, QStringLiteral("TForm23"));
         Form23->Button1->click();
     });
     const int code = startClient(app);

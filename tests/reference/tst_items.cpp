@@ -1,0 +1,371 @@
+// The item list, its editor and the reduced picker, driven through the real windows on a fresh
+// database for each test.
+#include <QtTest>
+
+#include "app/forms.h"
+#include "app/ui/FormBase.h"
+#include "app/ui/Messages.h"
+#include "common/TestDb.h"
+#include "data/DataModule.h"
+#include "reference/items.h"
+
+class TestItems : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+    QList<MessageRecord> m_boxes;
+    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+    std::function<int(FormBase*)> m_drive;  // what the next modal window does
+
+    static Dataset& list() { return DataModule6->inventory_items; }
+
+    QSet<qint64> visibleIds() const {
+        QSet<qint64> ids;
+        const int col = list().fieldIndex(QStringLiteral("id"));
+        for (int r = 0; r < list().recordCount(); ++r) ids << list().integer(r, col);
+        return ids;
+    }
+    QSet<qint64> idsWhere(const QString& where) const {
+        QSet<qint64> ids;
+        for (const QString& s : m_db->scalar(QStringLiteral("select string_agg(id::bigint::text, ',') "
+                                                           "from cmn_inventory_items.inventory_items where ") + where)
+                                    .split(QLatin1Char(','), Qt::SkipEmptyParts))
+            ids << s.toLongLong();
+        return ids;
+    }
+    void stand(qint64 id) { QVERIFY(list().locate(QStringLiteral("id"), id)); }
+    QString item(qint64 id, const QString& column) const {
+        return m_db->scalar(QStringLiteral("select %1 from cmn_inventory_items.inventory_items where id=%2")
+                                .arg(column)
+                                .arg(id));
+    }
+
+    // The editor filled as a user would and saved; returns whether it closed.
+    struct Typed {
+        QString name, paint = QString(), length = QString();
+        QVariant kind = QVariant(), type = 1, unit = 4;
+    };
+    static std::function<int(FormBase*)> editor(const Typed& t, bool* closed) {
+        return [t, closed](FormBase* w) {
+            if (w != Form7) return int(QDialog::Rejected);
+            Form7->Edit1->setText(t.name);
+            Form7->Edit3->setText(t.length);
+            Form7->Edit5->setText(t.paint);
+            if (t.kind.isValid()) Form7->combo_nomenclature->setKeyValue(t.kind);
+            Form7->cb_operation_state->setKeyValue(t.type);
+            Form7->cb_msm->setKeyValue(t.unit);
+            Form7->Button1->click();
+            *closed = Form7->result() == QDialog::Accepted;
+            return Form7->result();
+        };
+    }
+
+private slots:
+    void initTestCase() {
+        Messages::setResponder([this](const MessageRecord& m) {
+            m_boxes << m;
+            return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
+        });
+        FormBase::setModalHook([this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
+        DataModule6 = new TDataModule6;
+        Form3 = new TForm3;
+        Form7 = new TForm7;
+        Form303 = new TForm303;
+        QCOMPARE(Form3->preset_id_nom, 0);
+    }
+
+    void init() {
+        m_db = std::make_unique<TestDb>();
+        DataModule6->reconnect(m_db->connectionString());
+        DataModule6->delim = QStringLiteral(".");
+        m_boxes.clear();
+        m_answer = QMessageBox::Yes;
+        m_drive = nullptr;
+        Form3->enterNormalMode();
+        Form3->Edit1->clear();
+        list().close();
+        list().setFiltered(false);
+        Form3->FormActivate();
+    }
+    void cleanup() {
+        Form3->reject();
+        TForm3::registerPick(44, {});
+        TForm3::registerProcessViewer({});
+        DataModule6->ADO_DB.close();
+        m_db.reset();
+    }
+
+    void addAndEditStoreTypedValues_data() {
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<QString>("paint");
+        QTest::addColumn<bool>("painted");
+        QTest::addColumn<QString>("consumption");
+        QTest::newRow("add, no paint") << true << "" << false << "0";
+        QTest::newRow("add, paint with comma") << true << "0,5" << true << "0.5";
+        QTest::newRow("edit, paint zero") << false << "0" << false << "0";
+        QTest::newRow("edit, paint with point") << false << "0.25" << true << "0.25";
+    }
+    void addAndEditStoreTypedValues() {
+        QFETCH(bool, add);
+        QFETCH(QString, paint);
+        QFETCH(bool, painted);
+        QFETCH(QString, consumption);
+        const QString name = QStringLiteral("Уголок \"Л\" 'O''Neil' C:\\path\\ 50%");
+        const int before = m_db->count(QStringLiteral("from cmn_inventory_items.inventory_items"));
+        bool closed = false;
+        if (add) {
+            Form3->preset_id_nom = 4;
+            m_drive = editor({name, paint, QStringLiteral("1200,5")}, &closed);
+            Form3->Button1->click();
+        } else {
+            stand(401);  // painted product
+            const int recNo = list().recNo();
+            QString shownName, shownUnit;
+            QVariant shownKind;
+            int shownTag = 0;
+            m_drive = [&](FormBase* w) {
+                shownName = Form7->Edit1->text();
+                shownKind = Form7->combo_nomenclature->keyValue();
+                shownTag = Form7->Tag;
+                shownUnit = Form7->cb_msm->currentText();
+                return editor({name, paint, QStringLiteral("1200,5"), 4}, &closed)(w);
+            };
+            Form3->Button2->click();
+            QCOMPARE(shownName, QStringLiteral("Кронштейн КР-200"));
+            QCOMPARE(shownKind.toInt(), 4);
+            QCOMPARE(shownTag, 2);
+            QCOMPARE(shownUnit, QStringLiteral("шт"));
+            QCOMPARE(list().recNo(), recNo);
+        }
+        QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes.first().text));
+        QVERIFY(closed);
+        QCOMPARE(m_db->count(QStringLiteral("from cmn_inventory_items.inventory_items")), before + (add ? 1 : 0));
+        const QString id = add ? m_db->scalar(QStringLiteral("select max(id) from cmn_inventory_items.inventory_items"))
+                               : QStringLiteral("401");
+        QCOMPARE(item(id.toLongLong(), QStringLiteral("marka")), name);
+        QCOMPARE(item(id.toLongLong(), QStringLiteral("ral::text")), painted ? QStringLiteral("true") : QStringLiteral("false"));
+        QCOMPARE(item(id.toLongLong(), QStringLiteral("ral_cons::float8::text")), consumption);
+        QCOMPARE(item(id.toLongLong(), QStringLiteral("width::float8::text")), QStringLiteral("1200.5"));
+        QCOMPARE(item(id.toLongLong(), QStringLiteral("id_nom")), QStringLiteral("4"));
+        QVERIFY2(list().isOpen() && list().locate(QStringLiteral("marka"), name), "the list shows the saved item");
+    }
+
+    void refusedInputWritesNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QVariant>("type");
+        QTest::addColumn<QVariant>("unit");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters in a number box") << "Лист" << "12a" << QVariant(1) << QVariant(4) << "Длина (мм)";
+        QTest::newRow("two separators") << "Лист" << "1,2.3" << QVariant(1) << QVariant(4) << "Длина (мм)";
+        QTest::newRow("blank name") << "   " << "" << QVariant(1) << QVariant(4)
+                                    << "Все поля должны быть заполнены!";
+        QTest::newRow("no type") << "Лист" << "" << QVariant() << QVariant(4) << "Тип";
+        QTest::newRow("no unit") << "Лист" << "" << QVariant(1) << QVariant() << "Ед. изм.";
+    }
+    void refusedInputWritesNothing() {
+        QFETCH(QString, name);
+        QFETCH(QString, length);
+        QFETCH(QVariant, type);
+        QFETCH(QVariant, unit);
+        QFETCH(QString, message);
+        const int before = m_db->count(QStringLiteral("from cmn_inventory_items.inventory_items"));
+        bool closed = true;
+        m_drive = editor({name, QString(), length, QVariant(), type, unit}, &closed);
+        Form3->Button1->click();
+        QVERIFY2(!closed, "the editor stays open with its inputs");
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.first().caption, QStringLiteral("Ошибка"));
+        QVERIFY2(m_boxes.first().text.contains(message), qPrintable(m_boxes.first().text));
+        QCOMPARE(Form7->Edit1->text(), name);
+        QCOMPARE(m_db->count(QStringLiteral("from cmn_inventory_items.inventory_items")), before);
+    }
+
+    void numberBoxesIgnoreLetters() {
+        Form7->Edit3->clear();
+        QTest::keyClicks(Form7->Edit3, QStringLiteral("1a2,5x"));
+        QCOMPARE(Form7->Edit3->text(), QStringLiteral("12,5"));
+    }
+
+    // Kinds of nomenclature hand their kind to "Добавить"; every close forgets it, so the
+    // menu's list preselects nothing and an unchosen kind is stored as the empty kind.
+    void presetKindIsForgottenOnClose() {
+        Form3->preset_id_nom = 5;
+        Form3->reject();
+        QCOMPARE(Form3->preset_id_nom, -1);
+        QVERIFY(!list().isOpen());
+        Form3->FormActivate();
+        bool closed = false;
+        QVariant offered;
+        int offeredIndex = 0;
+        m_drive = [&](FormBase* w) {
+            offered = Form7->combo_nomenclature->keyValue();
+            offeredIndex = Form7->combo_nomenclature->currentIndex();
+            return editor({QStringLiteral("Без вида")}, &closed)(w);
+        };
+        Form3->Button1->click();
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(offered.toInt(), -1);
+        QCOMPARE(offeredIndex, -1);
+        QCOMPARE(m_db->scalar(QStringLiteral("select id_nom from cmn_inventory_items.inventory_items where marka='Без вида'")),
+                 QStringLiteral("0"));
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");  // the condition on the table
+        // Only items with a process match by name; every item of a matching kind shows.
+        QTest::newRow("name, processes only") << "кр-2" << "id in (201, 401)";
+        QTest::newRow("kind, with or without a process") << "краск" << "id_nom=7";
+        QTest::newRow("quote") << "O'B" << "marka like 'O''B%'";
+        QTest::newRow("lone quote") << "'" << "marka like '%''%'";
+        QTest::newRow("nothing") << "нет такого" << "false";
+    }
+    void search() {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        m_db->exec(QStringLiteral("insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_nom, id_msm) "
+                                  "values (901, 'O''Brien bracket', 1, 4, 4), (902, 'O''Brien plate', 1, 4, 4);"
+                                  "insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds) "
+                                  "values ('ТП O''Brien', 901, 101), ('ТП O''Brien 2', 902, 101)"));
+        list().close();
+        list().open();
+        Form3->Edit1->setText(typed);
+        QCOMPARE(visibleIds(), idsWhere(expected));
+
+        // Erasing the search keeps only the items with a process.
+        Form3->Edit1->selectAll();
+        QTest::keyClick(Form3->Edit1, Qt::Key_Backspace);
+        QVERIFY(list().filtered());
+        QCOMPARE(visibleIds(), idsWhere(QStringLiteral(
+                                   "id in (select id_inventory_items from mnf_proc_tech.proc_tech)")));
+    }
+
+    void searchBoxArrows() {
+        Form3->Edit1->setText(QStringLiteral("кр"));
+        Form3->Edit1->clear();
+        list().first();
+        QTest::keyClick(Form3->Edit1, Qt::Key_Up);
+        QCOMPARE(list().recNo(), 1);
+        QTest::keyClick(Form3->Edit1, Qt::Key_Down);
+        QCOMPARE(list().recNo(), 2);
+        QTest::keyClicks(Form3->Edit1, QStringLiteral("ab"));
+        QTest::keyClick(Form3->Edit1, Qt::Key_Left);
+        QCOMPARE(Form3->Edit1->cursorPosition(), 1);
+    }
+
+    void titleClickSorts() {
+        emit Form3->DBGridEh1->titleClicked(0, QStringLiteral("marka"));
+        QCOMPARE(list().sort(), QStringLiteral("marka DESC, s_nom ASC"));
+        emit Form3->DBGridEh1->titleClicked(1, QStringLiteral("s_nom"));
+        QCOMPARE(list().sort(), QStringLiteral("s_nom, marka ASC"));
+        emit Form3->DBGridEh1->titleClicked(1, QStringLiteral("s_nom"));
+        QCOMPARE(list().sort(), QStringLiteral("s_nom DESC, marka ASC"));
+        emit Form3->DBGridEh1->titleClicked(2, QStringLiteral("cost_price"));
+        QCOMPARE(list().sort(), QStringLiteral("s_nom DESC, marka ASC"));
+    }
+
+    void deleteItem_data() {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("unused item") << qint64(950) << true;
+        QTest::newRow("blank of a process") << qint64(201) << false;
+    }
+    void deleteItem() {
+        QFETCH(qint64, id);
+        QFETCH(bool, deleted);
+        m_db->exec(QStringLiteral("insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_nom, id_msm) "
+                                  "values (950, 'Лишний', 1, 4, 4)"));
+        list().close();
+        list().open();
+        stand(id);
+        Form3->Button3->click();
+        QCOMPARE(m_boxes.first().caption, QStringLiteral("Удаление"));
+        QCOMPARE(m_db->count(QStringLiteral("from cmn_inventory_items.inventory_items where id=%1").arg(id)),
+                 deleted ? 0 : 1);
+        if (deleted) {
+            QCOMPARE(m_boxes.size(), 1);
+            QVERIFY(!list().locate(QStringLiteral("id"), id));
+        } else {
+            QCOMPARE(m_boxes.size(), 2);
+            QCOMPARE(m_boxes.last().caption, QStringLiteral("Ошибка"));
+            QCOMPARE(list().field(QStringLiteral("id")).asInteger(), id);
+        }
+    }
+
+    // A request line may only take an item that has a process to make it by.
+    void pickForRequestLine_data() {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<bool>("handed");
+        QTest::newRow("with a process") << qint64(401) << true;
+        QTest::newRow("without a process") << qint64(301) << false;
+    }
+    void pickForRequestLine() {
+        QFETCH(qint64, id);
+        QFETCH(bool, handed);
+        qint64 gotId = 0, gotGds = -1, gotRal = -1;
+        TForm3::registerPick(44, [&](const Dataset& item) {
+            gotId = item.field(QStringLiteral("id")).asInteger();
+            gotGds = item.field(QStringLiteral("id_gds")).asInteger();
+            gotRal = item.field(QStringLiteral("ral")).asInteger();
+        });
+        Form3->enterPickMode(44);
+        stand(id);
+        Form3->Button2->click();
+        QCOMPARE(gotId, handed ? id : 0);
+        QCOMPARE(list().isOpen(), !handed);  // a handed-back pick closes the list
+        if (handed) {
+            QVERIFY(m_boxes.isEmpty());
+            QCOMPARE(gotGds, 201);
+            QCOMPARE(gotRal, 1);
+        } else {
+            QCOMPARE(m_boxes.size(), 1);
+            QCOMPARE(m_boxes.first().text, QStringLiteral("Техпроцесс не найден!"));
+            QCOMPARE(list().field(QStringLiteral("id")).asInteger(), id);
+        }
+        QVERIFY(!Form3->pt_cnt.isOpen());
+    }
+
+    void unknownPickCallerDoesNothing() {
+        Form3->enterPickMode(63);
+        stand(402);
+        Form3->Button2->click();
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(list().isOpen());
+        QCOMPARE(list().field(QStringLiteral("id")).asInteger(), 402);
+    }
+
+    void processesOfTheItem() {
+        QSet<qint64> shown;
+        qint64 viewerId = 0;
+        TForm3::registerProcessViewer([&](qint64 id, const QString&) {
+            viewerId = id;
+            Dataset& pt = DataModule6->proc_tech;
+            for (int r = 0; r < pt.recordCount(); ++r)
+                shown << pt.integer(r, pt.fieldIndex(QStringLiteral("id_inventory_items")));
+        });
+        stand(201);
+        emit Form3->DBGridEh1->cellButtonClicked(QStringLiteral("tp_cnt"));
+        QCOMPARE(viewerId, 201);
+        QCOMPARE(shown, QSet<qint64>{201});
+        QVERIFY(!DataModule6->proc_tech.isOpen());
+        QVERIFY(!DataModule6->proc_tech.filtered());
+    }
+
+    void reducedListPicksRawMaterial() {
+        qint64 got = 0;
+        TForm303::registerPick(3, [&](const Dataset& item) { got = item.field(QStringLiteral("id")).asInteger(); });
+        Form303->Tag = 3;
+        Form303->FormActivate();
+        Form303->Edit1->setText(QStringLiteral("оцинкованный"));
+        QCOMPARE(Form303->inventory_items.recordCount(), 1);
+        Form303->Button2->click();
+        QCOMPARE(got, 102);
+        QVERIFY(!Form303->inventory_items.isOpen());
+        TForm303::registerPick(3, {});
+        Form303->Edit1->clear();
+    }
+};
+
+QTEST_MAIN(TestItems)
+#include "tst_items.moc"
