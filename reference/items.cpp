@@ -381,7 +381,7 @@ TForm303::TForm303(QWidget* parent) : ListForm(parent), inventory_items(&DataMod
         "m.s_identification, (select count(pt.id) from  mnf_proc_tech.proc_tech pt where pt.id_inventory_items = "
         "ii.id) as tp_cnt from cmn_inventory_items.inventory_items ii left join cmn_inventory_items.ii_type it on "
         "ii.id_type = it.id left join cmn_inventory_items.nomenclature n on ii.id_nom = n.id left join  "
-        "cmn_msm.msm m on m.id = ii.id_msm"));
+        "cmn_msm.msm m on m.id = ii.id_msm where ii.id<>0"));  // the placeholder item is never listed
 
     DBGridEh1->setColumns({{QStringLiteral("marka"), QStringLiteral("Наименование")},
                            {QStringLiteral("s_nom"), QStringLiteral("Номенклатура")},
