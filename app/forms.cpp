@@ -8,6 +8,19 @@
 #include "reference/processes.h"
 
 TForm1* Form1 = nullptr;
+TForm2* Form2 = nullptr;
+TForm5* Form5 = nullptr;
+TForm14* Form14 = nullptr;
+TForm26* Form26 = nullptr;
+TForm27* Form27 = nullptr;
+TForm28* Form28 = nullptr;
+TForm29* Form29 = nullptr;
+TForm30* Form30 = nullptr;
+TForm31* Form31 = nullptr;
+TForm32* Form32 = nullptr;
+TForm34* Form34 = nullptr;
+TForm35* Form35 = nullptr;
+TForm58* Form58 = nullptr;
 TForm3* Form3 = nullptr;
 TForm4* Form4 = nullptr;
 TForm7* Form7 = nullptr;

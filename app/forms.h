@@ -5,6 +5,19 @@
 #include "data/DataModule.h"
 
 class TForm1;
+class TForm2;
+class TForm5;
+class TForm14;
+class TForm26;
+class TForm27;
+class TForm28;
+class TForm29;
+class TForm30;
+class TForm31;
+class TForm32;
+class TForm34;
+class TForm35;
+class TForm58;
 class TForm3;
 class TForm4;
 class TForm7;
@@ -16,6 +29,19 @@ class TForm33;
 class TForm303;
 
 extern TForm1* Form1;
+extern TForm2* Form2;
+extern TForm5* Form5;
+extern TForm14* Form14;
+extern TForm26* Form26;
+extern TForm27* Form27;
+extern TForm28* Form28;
+extern TForm29* Form29;
+extern TForm30* Form30;
+extern TForm31* Form31;
+extern TForm32* Form32;
+extern TForm34* Form34;
+extern TForm35* Form35;
+extern TForm58* Form58;
 extern TForm3* Form3;
 extern TForm4* Form4;
 extern TForm7* Form7;
