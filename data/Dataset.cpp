@@ -53,9 +53,11 @@ FieldType fieldTypeOf(odbc::BindAs as) {
 // free (-1), or holds the rows of a fetched block (0 when the fetch is over).
 class BlockHandOver {
 public:
-    void waitFree(int slot) {
+    // False when the other side has stopped.
+    bool waitFree(int slot) {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_rows[slot] < 0 || m_stopped; });
+        return !m_stopped;
     }
     void put(int slot, int rows) {
         {
@@ -156,17 +158,23 @@ void load(odbc::Statement& st, ColumnTable& table) {
         // A large result: the driver converts the next block while a second thread stores the
         // last one, so the store costs no time of its own on a machine with two cores.
         BlockHandOver handOver;
+        std::exception_ptr storeFailure;  // out of memory, say: reported by the open
         std::thread storing([&] {
-            for (int slot = 0;; slot ^= 1) {
-                const int got = handOver.take(slot);
-                if (got <= 0) return;
-                store(got, slot);
-                handOver.release(slot);
+            try {
+                for (int slot = 0;; slot ^= 1) {
+                    const int got = handOver.take(slot);
+                    if (got <= 0) return;
+                    store(got, slot);
+                    handOver.release(slot);
+                }
+            } catch (...) {
+                storeFailure = std::current_exception();
+                handOver.stop();
             }
         });
         try {
             for (int slot = 0;; slot ^= 1) {
-                handOver.waitFree(slot);
+                if (!handOver.waitFree(slot)) break;  // the storing thread gave up
                 const int got = st.fetchBlock(slot);
                 handOver.put(slot, got);
                 if (got == 0) break;
@@ -179,6 +187,7 @@ void load(odbc::Statement& st, ColumnTable& table) {
             throw;
         }
         storing.join();
+        if (storeFailure) std::rethrow_exception(storeFailure);
     }
     for (StoredColumn& col : table.columns) col.finish();
     table.rows = int(rows);
