@@ -11,9 +11,15 @@
 #include "app/ui/Messages.h"
 #include "data/DataModule.h"
 #include "data/Transaction.h"
+#include "reference/contractors.h"
+#include "reference/departments.h"
 #include "reference/items.h"
+#include "reference/nomenclature.h"
 #include "reference/operations.h"
+#include "reference/persons.h"
+#include "reference/positions.h"
 #include "reference/processes.h"
+#include "reference/roles.h"
 
 namespace {
 
@@ -39,18 +45,18 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
     MainMenu1 = new QMenuBar(this);
 
     QMenu* m = menu(MainMenu1, N2, "N2", QStringLiteral("Справочники"));
-    item(m, N19, "N19", QStringLiteral("Подразделения"));
-    item(m, N1, "N1", QStringLiteral("Персонал"));
-    item(m, N8, "N8", QStringLiteral("Должности"));
-    item(m, N21, "N21", QStringLiteral("Роли"));
-    item(m, N24, "N24", QStringLiteral("Контрагенты"));
+    item(m, N19, "N19", QStringLiteral("Подразделения"))->setEnabled(true);
+    item(m, N1, "N1", QStringLiteral("Персонал"))->setEnabled(true);
+    item(m, N8, "N8", QStringLiteral("Должности"))->setEnabled(true);
+    item(m, N21, "N21", QStringLiteral("Роли"))->setEnabled(true);
+    item(m, N24, "N24", QStringLiteral("Контрагенты"))->setEnabled(true);
     m->addSeparator();
-    item(m, N9, "N9", QStringLiteral("Вид номенклатуры"));
+    item(m, N9, "N9", QStringLiteral("Вид номенклатуры"))->setEnabled(true);
     item(m, N3, "N3", QStringLiteral("ТМЦ"))->setEnabled(true);
     item(m, N6, "N6", QStringLiteral("Операции"))->setEnabled(true);
     item(m, N4, "N4", QStringLiteral("Техпроцессы"))->setEnabled(true);
     m->addSeparator();
-    item(m, N20, "N20", QStringLiteral("Администрарование"));
+    item(m, N20, "N20", QStringLiteral("Администрарование"))->setEnabled(true);
 
     m = menu(MainMenu1, N29, "N29", QStringLiteral("Снабжение"));
     item(m, N30, "N30", QStringLiteral("Потребность"));
@@ -87,6 +93,13 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
     layout->setMenuBar(MainMenu1);
     layout->addWidget(Image1);
 
+    onTriggered(N19, this, [this] { N19Click(); });
+    onTriggered(N1, this, [this] { N1Click(); });
+    onTriggered(N8, this, [this] { N8Click(); });
+    onTriggered(N21, this, [this] { N21Click(); });
+    onTriggered(N24, this, [this] { N24Click(); });
+    onTriggered(N9, this, [this] { N9Click(); });
+    onTriggered(N20, this, [this] { N20Click(); });
     onTriggered(N3, this, [this] { N3Click(); });
     onTriggered(N4, this, [this] { N4Click(); });
     onTriggered(N6, this, [this] { N6Click(); });
@@ -107,6 +120,55 @@ void TForm1::FormCreate() {
     // Like the windows it lives until the process ends; nothing tears it down under them.
     DataModule6 = new TDataModule6;
     Form23 = new TForm23;
+}
+
+// The reference lists: each menu item opens the shared list the window shows and closes it
+// again when the window returns.
+void TForm1::N19Click() {
+    DataModule6->department.open();
+    Form30->showModal();
+    DataModule6->department.close();
+}
+
+void TForm1::N1Click() {
+    Form5->Tag = 0;  // the buttons a picking caller hid stay as it left them
+    DataModule6->workers.open();
+    Form5->showModal();
+    DataModule6->workers.close();
+}
+
+void TForm1::N8Click() {
+    DataModule6->staffpos.open();
+    Form26->showModal();
+    DataModule6->staffpos.close();
+}
+
+void TForm1::N21Click() {
+    DataModule6->role.open();
+    Form32->showModal();
+    DataModule6->role.close();
+}
+
+void TForm1::N24Click() {
+    Form34->enterNormalMode();
+    Form34->CheckBox1->hide();
+    DataModule6->jur_person.open();
+    Form34->showModal();
+    DataModule6->jur_person.close();
+    Form34->CheckBox1->show();
+}
+
+void TForm1::N9Click() {
+    DataModule6->nomenclature.open();
+    Form28->showModal();
+    DataModule6->nomenclature.close();
+}
+
+void TForm1::N20Click() {
+    Form35->enterNormalMode();
+    DataModule6->role.open();
+    Form35->showModal();
+    DataModule6->role.close();
 }
 
 void TForm1::N3Click() {

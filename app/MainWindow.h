@@ -38,6 +38,13 @@ public:
     QAction* N28;
 
     void FormCreate();
+    void N19Click();
+    void N8Click();
+    void N21Click();
+    void N24Click();
+    void N9Click();
+    void N20Click();
+    void N1Click();
     void N3Click();
     void N4Click();
     void N6Click();

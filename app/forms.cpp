@@ -2,10 +2,16 @@
 
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
+#include "reference/contractors.h"
+#include "reference/departments.h"
 #include "reference/items.h"
+#include "reference/nomenclature.h"
 #include "reference/operation_editor.h"
 #include "reference/operations.h"
+#include "reference/persons.h"
+#include "reference/positions.h"
 #include "reference/processes.h"
+#include "reference/roles.h"
 
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
@@ -34,12 +40,25 @@ TForm303* Form303 = nullptr;
 void createForms() {
     new TForm1;  // sets Form1 itself and creates DataModule6 and Form23
     // The remaining windows in their start-up order.
+    Form2 = new TForm2;
     Form3 = new TForm3;
     Form4 = new TForm4;
+    Form5 = new TForm5;
     Form7 = new TForm7;
     Form8 = new TForm8;
     Form9 = new TForm9;
     Form10 = new TForm10;
+    Form14 = new TForm14;
+    Form26 = new TForm26;
+    Form27 = new TForm27;
+    Form28 = new TForm28;
+    Form29 = new TForm29;
+    Form30 = new TForm30;
+    Form31 = new TForm31;
+    Form32 = new TForm32;
     Form33 = new TForm33;
+    Form34 = new TForm34;
+    Form35 = new TForm35;
+    Form58 = new TForm58;
     Form303 = new TForm303;
 }

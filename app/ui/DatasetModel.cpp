@@ -69,8 +69,10 @@ void DatasetModel::resolveFields() {
         const int c = m_dataset->fieldIndex(m_columns[i].field);
         m_fieldColumns[i] = c;
         if (c < 0) {
-            qWarning() << "grid column" << m_columns[i].field << "is not a field of"
-                       << m_dataset->objectName();
+            // A column without a field is an empty one some lists keep for layout.
+            if (!m_columns[i].field.isEmpty())
+                qWarning() << "grid column" << m_columns[i].field << "is not a field of"
+                           << m_dataset->objectName();
             continue;
         }
         m_numeric[i] = isNumericColumn(*m_dataset, c);

@@ -1,0 +1,300 @@
+// The contractor list and its editor, and the kinds of nomenclature with the item list of a kind.
+#include <QtTest>
+
+#include "app/forms.h"
+#include "app/ui/FormBase.h"
+#include "app/ui/Messages.h"
+#include "common/TestDb.h"
+#include "data/DataModule.h"
+#include "reference/contractors.h"
+#include "reference/items.h"
+#include "reference/nomenclature.h"
+
+class TestContractors : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+    QList<MessageRecord> m_boxes;
+    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+    std::function<int(FormBase*)> m_drive;  // what the next modal window does
+
+    Dataset& jp() { return DataModule6->jur_person; }
+    Dataset& kinds() { return DataModule6->nomenclature; }
+    QStringList column(Dataset& ds, const QString& field) {
+        QStringList out;
+        for (int r = 0; r < ds.recordCount(); ++r) out << ds.text(r, ds.fieldIndex(field));
+        return out;
+    }
+    // The search box gets the text as a whole: the test's key events know no Cyrillic.
+    void type(const QString& text) {
+        Form34->Edit1->clear();
+        Form34->Edit1->insert(text);
+    }
+
+private slots:
+    void initTestCase() {
+        Messages::setResponder([this](const MessageRecord& m) {
+            m_boxes << m;
+            return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
+        });
+        FormBase::setModalHook([this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
+        DataModule6 = new TDataModule6;
+        Form34 = new TForm34;
+        Form14 = new TForm14;
+        Form28 = new TForm28;
+        Form29 = new TForm29;
+        Form3 = new TForm3;
+        Form7 = new TForm7;
+    }
+
+    void init() {
+        m_db = std::make_unique<TestDb>();
+        DataModule6->reconnect(m_db->connectionString());
+        DataModule6->delim = QStringLiteral(".");
+        m_boxes.clear();
+        m_answer = QMessageBox::Yes;
+        m_drive = nullptr;
+        Form34->enterNormalMode();
+        Form34->Edit1->clear();
+        jp().close();
+        jp().setSql(TDataModule6::jurPersonSql);
+        jp().setFiltered(false);
+        jp().open();
+        kinds().close();
+        kinds().setFiltered(false);
+        kinds().open();
+    }
+    void cleanup() {
+        jp().close();
+        kinds().close();
+        DataModule6->ADO_DB.close();
+        m_db.reset();
+    }
+
+    // Any part of the short name finds the contractor; a quote neither breaks nor widens.
+    void searchContainsAndSurvivesQuotes() {
+        m_db->exec(QStringLiteral("insert into cmn_contractor.jur_person(s_caption, s_full_caption) "
+                                  "values ('Завод O''Hara', 'ЗАО \"O''Hara\"')"));
+        jp().close();
+        jp().open();
+        type(QStringLiteral("комплект"));
+        QCOMPARE(column(jp(), QStringLiteral("s_caption")), QStringList{QStringLiteral("СтройКомплект")});
+        type(QStringLiteral("'Ha"));
+        QCOMPARE(column(jp(), QStringLiteral("s_caption")), QStringList{QStringLiteral("Завод O'Hara")});
+        type(QStringLiteral("' or 'a'='a"));
+        QCOMPARE(jp().recordCount(), 0);
+        QVERIFY(m_boxes.isEmpty());
+        Form34->Edit1->clear();
+        QCOMPARE(jp().recordCount(), 9);
+    }
+
+    // "Заявки" lists the suppliers of purchase documents by id; unchecking lists all by short
+    // name; closing the list puts the all-contractors text back without opening it.
+    void requestsSwitchAndSqlPutBackOnClose() {
+        Form34->CheckBox1->setChecked(true);
+        QCOMPARE(column(jp(), QStringLiteral("id")), (QStringList{QStringLiteral("4"), QStringLiteral("5")}));
+        Form34->CheckBox1->setChecked(false);
+        QCOMPARE(jp().recordCount(), 8);
+        QCOMPARE(jp().text(0, jp().fieldIndex(QStringLiteral("s_caption"))), QStringLiteral("Вентмонтаж"));
+
+        Form34->CheckBox1->setChecked(true);
+        Form34->Button4->click();
+        QCOMPARE(jp().sql(), TDataModule6::jurPersonSql);
+        QVERIFY(!Form34->CheckBox1->isChecked());
+        jp().close();
+        QVERIFY(!jp().isOpen());
+        Form34->reject();
+        QVERIFY(!jp().isOpen());
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void editorStoresTextsExactly_data() {
+        QTest::addColumn<int>("tag");
+        QTest::newRow("add") << 1;
+        QTest::newRow("edit") << 0;
+    }
+    // Texts are stored as typed: quotes, a backslash, blanks around the full name.
+    void editorStoresTextsExactly() {
+        QFETCH(int, tag);
+        const QString shortName = QStringLiteral("O'Neil \\ \"Сталь\"");
+        const QString fullName = QStringLiteral("  ООО \"O'Neil\" \\ сталь  ");
+        QVERIFY(jp().locate(QStringLiteral("id"), 3));
+        QString shownFullName;
+        m_drive = [&](FormBase* w) {
+            auto* editor = qobject_cast<TForm14*>(w);
+            if (!editor) return int(QDialog::Rejected);
+            shownFullName = editor->Edit1->text();
+            editor->Edit2->setText(shortName);
+            editor->Edit1->setText(fullName);
+            editor->Edit3->setText(QStringLiteral("12'3"));
+            editor->Edit4->setText(QStringLiteral("45"));
+            editor->Button5->click();
+            return editor->result();
+        };
+        if (tag == 1)
+            Form34->Button1->click();
+        else
+            Form34->Button2->click();
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(shownFullName, tag == 1 ? QString() : QStringLiteral("ООО \"Вентмонтаж\""));
+        const QString where = tag == 1 ? QStringLiteral("s_inn='12''3'") : QStringLiteral("id=3");
+        QCOMPARE(m_db->scalar(QStringLiteral("select s_caption from cmn_contractor.jur_person where ") + where), shortName);
+        QCOMPARE(m_db->scalar(QStringLiteral("select s_full_caption from cmn_contractor.jur_person where ") + where),
+                 fullName);
+        QCOMPARE(m_db->scalar(QStringLiteral("select s_ogrn from cmn_contractor.jur_person where ") + where),
+                 QStringLiteral("45"));
+        QCOMPARE(m_db->count(QStringLiteral("from cmn_contractor.jur_person")), tag == 1 ? 9 : 8);
+        QCOMPARE(jp().recordCount(), tag == 1 ? 9 : 8);  // the list was reopened
+    }
+
+    void blankFullNameIsRefused() {
+        bool stayedOpen = false;
+        m_drive = [&](FormBase* w) {
+            auto* editor = qobject_cast<TForm14*>(w);
+            editor->Edit2->setText(QStringLiteral("Кратко"));
+            editor->Edit1->setText(QStringLiteral("   "));
+            editor->Button5->click();
+            stayedOpen = editor->result() != QDialog::Accepted;
+            return int(QDialog::Rejected);
+        };
+        Form34->Button1->click();
+        QVERIFY(stayedOpen);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Все поля должны быть заполнены!"));
+        QCOMPARE(m_db->count(QStringLiteral("from cmn_contractor.jur_person")), 8);
+    }
+
+    // A customer of production requests cannot go; the list stays as it was.
+    void deleteRefusedByTheDatabaseChangesNothing() {
+        QVERIFY(jp().locate(QStringLiteral("id"), 1));
+        const int recNo = jp().recNo();
+        Form34->Button3->click();
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Удалить строку?"));
+        QCOMPARE(m_boxes[1].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(m_db->count(QStringLiteral("from cmn_contractor.jur_person")), 8);
+        QCOMPARE(jp().recordCount(), 8);
+        QCOMPARE(jp().recNo(), recNo);
+    }
+
+    // A header caller registers its hand-back; an unregistered number leaves the list open,
+    // an empty list closes without handing anything back.
+    void pickHandsBackThroughTheRegistration() {
+        int idJurPerson = 77;
+        QLineEdit box;
+        box.setText(QStringLiteral("прежний"));
+        TForm34::registerPick(43, TForm34::intoHeader(idJurPerson, &box));
+
+        Form34->enterPickMode(42);
+        Form34->setResult(-1);
+        Form34->Button2->click();
+        QCOMPARE(Form34->result(), -1);
+
+        Form34->enterPickMode(43);
+        QVERIFY(jp().locate(QStringLiteral("id"), 7));
+        Form34->Button2->click();
+        QCOMPARE(Form34->result(), int(QDialog::Accepted));
+        QCOMPARE(idJurPerson, 7);
+        QCOMPARE(box.text(), QStringLiteral("ИП Корнилов Сергей Петрович"));
+
+        idJurPerson = 77;
+        box.setText(QStringLiteral("прежний"));
+        Form34->Edit1->insert(QStringLiteral("нет такого"));
+        QCOMPARE(jp().recordCount(), 0);
+        Form34->setResult(-1);
+        Form34->Button2->click();
+        QCOMPARE(Form34->result(), int(QDialog::Accepted));
+        QCOMPARE(idJurPerson, 77);
+        QCOMPARE(box.text(), QStringLiteral("прежний"));
+        TForm34::registerPick(43, nullptr);
+        Form34->enterNormalMode();
+    }
+
+    // The purchase request list gets the supplier written and stays on its row.
+    void purchaseDocHandBackUpdatesAndKeepsThePlace() {
+        Dataset docs(&DataModule6->ADO_DB);
+        docs.setSql(QStringLiteral("select * from stk_purchase.purchase_doc order by id"));
+        docs.open();
+        docs.setRecNo(2);
+        TForm34::registerPick(60, TForm34::assignToPurchaseDoc(docs));
+        Form34->enterPickMode(60);
+        QVERIFY(jp().locate(QStringLiteral("id"), 6));
+        Form34->Button2->click();
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(m_db->scalar(QStringLiteral("select id_jur_person from stk_purchase.purchase_doc where id=2")),
+                 QStringLiteral("6"));
+        QCOMPARE(docs.recNo(), 2);
+        QCOMPARE(docs.field(QStringLiteral("id_jur_person")).asInteger(), 6);
+        TForm34::registerPick(60, nullptr);
+        Form34->enterNormalMode();
+    }
+
+    // The items of a kind: exactly that kind's items, "Добавить" preset to the kind, and the
+    // shared dataset left unfiltered afterwards.
+    void itemListOfAKind() {
+        QVERIFY(kinds().locate(QStringLiteral("s_caption"), QStringLiteral("Лотки")));
+        const qint64 id = kinds().field(QStringLiteral("id")).asInteger();
+        QStringList shown;
+        int preset = -2;
+        m_drive = [&](FormBase* w) {
+            if (w != Form3) return int(QDialog::Rejected);
+            preset = Form3->preset_id_nom;
+            Dataset& items = DataModule6->inventory_items;
+            for (int r = 0; r < items.recordCount(); ++r) shown << items.text(r, items.fieldIndex(QStringLiteral("id")));
+            for (int r = 0; r < items.recordCount(); ++r)
+                if (items.integer(r, items.fieldIndex(QStringLiteral("id_nom"))) != id) shown << QStringLiteral("foreign");
+            return int(QDialog::Rejected);
+        };
+        Form28->ItemsClick();
+        QCOMPARE(preset, int(id));
+        QCOMPARE(shown.size(), m_db->count(QStringLiteral("from cmn_inventory_items.inventory_items where id_nom=") +
+                                           QString::number(id)));
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(!shown.contains(QStringLiteral("foreign")));
+        Dataset& items = DataModule6->inventory_items;
+        QVERIFY(!items.isOpen());
+        QVERIFY(!items.filtered());
+        QVERIFY(items.filter().isEmpty());
+    }
+
+    void kindEditorSavesTheDepartment_data() {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QVariant>("department");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("add without department") << 1 << QVariant() << 0;
+        QTest::newRow("add to a warehouse") << 1 << QVariant(11) << 11;
+        QTest::newRow("edit, department taken away") << 0 << QVariant() << 0;
+    }
+    // A kind saved without a department gets the "none" department and stays listed.
+    void kindEditorSavesTheDepartment() {
+        QFETCH(int, tag);
+        QFETCH(QVariant, department);
+        QFETCH(int, stored);
+        const QString name = QStringLiteral(" Тара 'О\"Брайен' ");
+        QVERIFY(kinds().locate(QStringLiteral("s_caption"), QStringLiteral("Упаковка")));
+        QString shownDepartment;
+        m_drive = [&](FormBase* w) {
+            auto* editor = qobject_cast<TForm29*>(w);
+            if (!editor) return int(QDialog::Rejected);
+            shownDepartment = editor->p_department->currentText();
+            editor->Edit1->setText(name);
+            editor->p_department->setKeyValue(department);
+            editor->Button1->click();
+            return editor->result();
+        };
+        if (tag == 1)
+            Form28->Button5->click();
+        else
+            Form28->Button2->click();
+        QVERIFY(m_boxes.isEmpty());
+        if (tag == 0) QCOMPARE(shownDepartment, QStringLiteral("Склад сырья"));
+        QCOMPARE(m_db->scalar(QStringLiteral("select id_department from cmn_inventory_items.nomenclature "
+                                             "where s_caption='Тара ''О\"Брайен'''")),
+                 QString::number(stored));
+        QVERIFY(kinds().locate(QStringLiteral("s_caption"), name.trimmed()));
+        QVERIFY(!Form29->cb_department.isOpen());
+    }
+};
+
+QTEST_MAIN(TestContractors)
+#include "tst_contractors.moc"
