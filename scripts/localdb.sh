@@ -16,12 +16,22 @@ else
     dir=${ORVEL_PGDIR:-${XDG_DATA_HOME:-$HOME/.local/share}/orvel-erp/localdb}
 fi
 
+# What the demo database was loaded from; a checkout with other database files reloads it, so
+# the client never runs against a schema older than its own.
+db_files_sum() {
+    cat "$ORVEL_ROOT"/db/roles.sql "$ORVEL_ROOT"/db/schema/*.sql "$ORVEL_ROOT"/db/demo/*.sql | sha1sum | cut -d' ' -f1
+}
+
 start() {
     pg_init "$dir" "$port"
     pg_start "$dir"
-    if ! pg_psql "$dir" "$port" postgres postgres -tAc "select 1 from pg_database where datname='$db'" | grep -q 1; then
+    local sum
+    sum=$(db_files_sum)
+    if ! pg_psql "$dir" "$port" postgres postgres -tAc "select 1 from pg_database where datname='$db'" | grep -q 1 ||
+        [ "$(cat "$dir/loaded.sha1" 2>/dev/null)" != "$sum" ]; then
         echo "localdb: loading the demo plant into $db"
         pg_load "$dir" "$port" "$db" 1
+        echo "$sum" >"$dir/loaded.sha1"
     fi
     odbc_ini_put "${ODBCINI:-$HOME/.odbc.ini}" "$dsn" "$port" "$db"
     echo "PGHOST=127.0.0.1"

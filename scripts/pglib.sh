@@ -78,7 +78,7 @@ pg_psql() {
 pg_load() {
     local dir=$1 port=$2 db=$3 demo=$4
     pg_psql "$dir" "$port" postgres postgres -f - <"$ORVEL_ROOT/db/roles.sql" >/dev/null
-    pg_psql "$dir" "$port" postgres postgres -c "DROP DATABASE IF EXISTS \"$db\"" >/dev/null
+    pg_psql "$dir" "$port" postgres postgres -c "DROP DATABASE IF EXISTS \"$db\" WITH (FORCE)" >/dev/null
     pg_psql "$dir" "$port" postgres postgres \
         -c "CREATE DATABASE \"$db\" OWNER sys TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'" >/dev/null
     local f
