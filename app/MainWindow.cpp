@@ -11,6 +11,7 @@
 #include "app/ui/Messages.h"
 #include "data/DataModule.h"
 #include "data/Transaction.h"
+#include "production/requests.h"
 #include "reference/contractors.h"
 #include "reference/departments.h"
 #include "reference/items.h"
@@ -73,7 +74,7 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
     item(m, N27, "N27", QStringLiteral("Табель"));
 
     m = menu(MainMenu1, N16, "N16", QStringLiteral("Маркетинг"));
-    item(m, N17, "N17", QStringLiteral("Заявки в производство"));
+    item(m, N17, "N17", QStringLiteral("Заявки в производство"))->setEnabled(true);
     item(m, N32, "N32", QStringLiteral("Заявки на отгрузку"));
     item(m, N34, "N34", QStringLiteral("Отгрузки"));
 
@@ -101,6 +102,7 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
     onTriggered(N9, this, [this] { N9Click(); });
     onTriggered(N20, this, [this] { N20Click(); });
     onTriggered(N3, this, [this] { N3Click(); });
+    onTriggered(N17, this, [this] { N17Click(); });
     onTriggered(N4, this, [this] { N4Click(); });
     onTriggered(N6, this, [this] { N6Click(); });
     onTriggered(N28, this, [this] { N28Click(); });
@@ -189,6 +191,17 @@ void TForm1::N6Click() {
     DataModule6->operation_type.open();
     Form8->showModal();
     DataModule6->operation_type.close();
+}
+
+void TForm1::N17Click() {
+    Form41->Tag = 0;
+    Form41->Button1->show();
+    Form41->Button3->show();
+    DataModule6->app_doc.open();
+    DataModule6->app_doc.setSort(QStringLiteral("d_date DESC, s_person_caption ASC"));
+    Form41->showModal();
+    DataModule6->app_doc.close();
+    DataModule6->stock.close();
 }
 
 void TForm1::N28Click() {

@@ -46,6 +46,7 @@ public:
     void N20Click();
     void N1Click();
     void N3Click();
+    void N17Click();
     void N4Click();
     void N6Click();
     void N28Click();

@@ -2,6 +2,7 @@
 
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
+#include "production/requests.h"
 #include "reference/contractors.h"
 #include "reference/departments.h"
 #include "reference/items.h"
@@ -27,6 +28,10 @@ TForm32* Form32 = nullptr;
 TForm34* Form34 = nullptr;
 TForm35* Form35 = nullptr;
 TForm58* Form58 = nullptr;
+TForm41* Form41 = nullptr;
+TForm42* Form42 = nullptr;
+TForm43* Form43 = nullptr;
+TForm44* Form44 = nullptr;
 TForm3* Form3 = nullptr;
 TForm4* Form4 = nullptr;
 TForm7* Form7 = nullptr;
@@ -59,6 +64,10 @@ void createForms() {
     Form33 = new TForm33;
     Form34 = new TForm34;
     Form35 = new TForm35;
+    Form41 = new TForm41;
+    Form42 = new TForm42;
+    Form43 = new TForm43;
+    Form44 = new TForm44;
     Form58 = new TForm58;
     Form303 = new TForm303;
 }

@@ -1,0 +1,489 @@
+// Production requests: the list, the header editor with its pickers, the lines window and the
+// new line editor.
+#include <QtTest>
+
+#include "app/forms.h"
+#include "app/ui/FormBase.h"
+#include "app/ui/Messages.h"
+#include "common/TestDb.h"
+#include "data/DataModule.h"
+#include "production/requests.h"
+#include "reference/contractors.h"
+#include "reference/items.h"
+#include "reference/persons.h"
+
+class TestRequests : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+    QList<MessageRecord> m_boxes;
+    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+    // What each modal window does when shown; a window without an entry is cancelled.
+    QHash<FormBase*, std::function<int()>> m_on;
+    QList<FormBase*> m_shown;
+
+    Dataset& docs() { return DataModule6->app_doc; }
+    int count(const QString& fromWhere) { return m_db->count(fromWhere); }
+    QStringList boxTexts() {
+        QStringList out;
+        for (const MessageRecord& m : m_boxes) out << m.text;
+        return out;
+    }
+    void openRequests() {
+        docs().close();
+        docs().open();
+        docs().setSort(QStringLiteral("d_date DESC, s_person_caption ASC"));
+    }
+    // The lines window of a request as the list opens it, for driving the line editor directly.
+    void showLinesOf(int doc) {
+        Form42->id_app_doc = doc;
+        Form42->app_spec.close();
+        Form42->app_spec.setParam(QStringLiteral("id_app_doc"), doc);
+        Form42->app_spec.open();
+        Form44->ral_list.open();
+    }
+    void fillLine(int item, int ralFlag, int gds, int colour, const QString& cnt,
+                  const QString& price) {
+        Form44->Edit2->setText(QStringLiteral("изделие"));
+        Form44->id_ii = item;
+        Form44->ral = ralFlag;
+        Form44->id_gds = gds;
+        Form44->LCB_ral->setKeyValue(colour);
+        Form44->Edit3->setText(cnt);
+        Form44->Edit1->setText(price);
+    }
+    // The picker's hand-back as the user's choice in the item list makes it.
+    int pickItem(const QString& marka) {
+        if (!DataModule6->inventory_items.locate(QStringLiteral("marka"), marka))
+            return int(QDialog::Rejected);
+        Form3->Button2->click();
+        return Form3->result();
+    }
+
+private slots:
+    void initTestCase() {
+        Messages::setResponder([this](const MessageRecord& m) {
+            m_boxes << m;
+            return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
+        });
+        FormBase::setModalHook([this](FormBase* w) {
+            m_shown << w;
+            const auto it = m_on.find(w);
+            return it == m_on.end() ? int(QDialog::Rejected) : (*it)();
+        });
+        DataModule6 = new TDataModule6;
+        Form3 = new TForm3;
+        Form7 = new TForm7;
+        Form34 = new TForm34;
+        Form14 = new TForm14;
+        Form5 = new TForm5;
+        Form2 = new TForm2;
+        Form41 = new TForm41;
+        Form42 = new TForm42;
+        Form43 = new TForm43;
+        Form44 = new TForm44;
+    }
+
+    void init() {
+        m_db = std::make_unique<TestDb>();
+        DataModule6->reconnect(m_db->connectionString());
+        DataModule6->delim = QStringLiteral(".");
+        m_boxes.clear();
+        m_shown.clear();
+        m_on.clear();
+        m_answer = QMessageBox::Yes;
+        openRequests();
+    }
+    void cleanup() {
+        Form42->app_spec.close();
+        Form44->ral_list.close();
+        Form44->cost_price.close();
+        docs().close();
+        DataModule6->ADO_DB.close();
+        m_db.reset();
+    }
+
+    // The whole path: a new request for a demo customer through both pickers, then a painted
+    // and an unpainted product through the item picker, quantity typed with a point.
+    void newRequestWithPaintedAndUnpaintedProducts() {
+        const QDate mnf = QDate::currentDate().addDays(3);
+        const QDate out = QDate::currentDate().addDays(9);
+        m_on[Form34] = [] {
+            DataModule6->jur_person.locate(QStringLiteral("id"), 3);
+            Form34->Button2->click();
+            return Form34->result();
+        };
+        m_on[Form5] = [] {
+            DataModule6->workers.locate(QStringLiteral("id"), 4);
+            Form5->Button2->click();
+            return Form5->result();
+        };
+        m_on[Form43] = [&] {
+            Form43->Button3->click();
+            Form43->Button5->click();
+            Form43->DateTimePicker1->setDate(mnf);
+            Form43->DateTimePicker2->setDate(out);
+            Form43->Button1->click();
+            return Form43->result();
+        };
+        Form41->Button1->click();
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join('|')));
+        QCOMPARE(Form43->Edit1->text(), QStringLiteral("ООО \"Вентмонтаж\""));
+        QCOMPARE(Form43->Edit2->text(), QStringLiteral("Соболева Марина Игоревна"));
+        const QString id = m_db->scalar(QStringLiteral("select max(id) from mnf_app.app_doc"));
+        QCOMPARE(m_db->scalar(
+                     QStringLiteral("select concat_ws('/', id_jur_person, id_person, d_mnf, d_out, "
+                                    "id_app_doc, state) from mnf_app.app_doc where id=") +
+                     id),
+                 QStringLiteral("3/4/%1/%2/0/0")
+                     .arg(mnf.toString(Qt::ISODate), out.toString(Qt::ISODate)));
+        QVERIFY(docs().locate(QStringLiteral("id"), id.toInt()));  // the list was reopened
+
+        const QString itemsSql = DataModule6->inventory_items.sql();
+        QString typedCnt, unit, costShown;
+        bool onlyWithProcess = true;
+        auto addLine = [&](const QString& marka, int colour, const QString& cnt,
+                           const QString& price) {
+            m_on[Form3] = [&, marka] {
+                Dataset& items = DataModule6->inventory_items;
+                for (int r = 0; r < items.recordCount(); ++r)
+                    if (items.integer(r, items.fieldIndex(QStringLiteral("tp_cnt"))) == 0)
+                        onlyWithProcess = false;
+                if (Form3->DBGridEh1->columns().last().cellButton) onlyWithProcess = false;
+                return pickItem(marka);
+            };
+            m_on[Form44] = [&, colour, cnt, price] {
+                Form44->Button5->click();
+                unit = Form44->Label2->text();
+                costShown = Form44->DBText1->text();
+                Form44->LCB_ral->setKeyValue(colour);
+                Form44->Edit3->setFocus();
+                QTest::keyClicks(Form44->Edit3, cnt);
+                typedCnt = Form44->Edit3->text();
+                Form44->Edit1->setText(price);
+                Form44->Button1->click();
+                return Form44->result();
+            };
+            m_on[Form42] = [] {
+                Form42->Button1->click();
+                return int(QDialog::Rejected);
+            };
+            Form41->DBGridEh1DblClick();
+        };
+        addLine(QStringLiteral("Кронштейн КР-300"), 303, QStringLiteral("12.5"),
+                QStringLiteral("300"));
+        QCOMPARE(typedCnt, QStringLiteral("12,5"));
+        QCOMPARE(unit, QStringLiteral("шт"));
+        QVERIFY(!costShown.isEmpty());
+        addLine(QStringLiteral("Опора регулируемая ОР-50"), 303, QStringLiteral("40"),
+                QStringLiteral("120,5"));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join('|')));
+        QVERIFY(onlyWithProcess);
+
+        QCOMPARE(
+            m_db->scalar(QStringLiteral(
+                             "select string_agg(concat_ws('/', id_ii, id_ral, id_gds, cnt, price, "
+                             "cost_price, master_id, state), ' ' order by id_ii) from "
+                             "mnf_app.app_spec where id_app_doc=") +
+                         id),
+            QStringLiteral(
+                "402/303/202/12.5/300.0000/240.5500/0/0 405/0/104/40/120.5000/88.0000/0/0"));
+        QCOMPARE(
+            m_db->scalar(
+                QStringLiteral("select string_agg(concat_ws('/', id_ii, id_ral, cnt, shipped), ' ' "
+                               "order by id_ii) from mnf_app.app_spec_ship where id_app_doc=") +
+                id),
+            QStringLiteral("402/303/12.5000/0.0000 405/0/40.0000/0.0000"));
+        // The shared item list is left as the item window expects it.
+        QCOMPARE(DataModule6->inventory_items.sql(), itemsSql);
+        QVERIFY(!DataModule6->inventory_items.isOpen());
+        QVERIFY(!DataModule6->inventory_items.filtered());
+        QVERIFY(Form3->DBGridEh1->columns().last().cellButton);
+        QVERIFY(!Form3->Button1->isHidden());
+        QCOMPARE(Form3->Button2->text(), QStringLiteral("Изменить"));
+        QVERIFY(!Form42->app_spec.isOpen());
+        QVERIFY(!DataModule6->msm.isOpen());
+    }
+
+    void lineEditorRules_data() {
+        QTest::addColumn<int>("doc");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<QString>("cnt");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("box");      // the first message, empty for none
+        QTest::addColumn<QString>("written");  // id_ral/cnt/price of the new line, empty for none
+        // Cost of 401 with VAT: 177.85 * 1.2 = 213.42.
+        QTest::newRow("below cost, No")
+            << 3 << 401 << 306 << "5"
+            << "200" << false << "Цена НИЖЕ себестоимости! Принять цену?"
+            << "";
+        QTest::newRow("below cost, Yes")
+            << 3 << 401 << 306 << "5"
+            << "200" << true << "Цена НИЖЕ себестоимости! Принять цену?"
+            << "306/5/200.0000";
+        QTest::newRow("equal to cost") << 3 << 401 << 306 << "5"
+                                       << "213,42" << false << ""
+                                       << "306/5/213.4200";
+        QTest::newRow("same product, same colour")
+            << 1 << 401 << 304 << "5"
+            << "300" << true << "Такая позиция есть в спецификации!"
+            << "";
+        QTest::newRow("same product, other colour") << 1 << 401 << 305 << "5"
+                                                    << "300" << true << ""
+                                                    << "305/5/300.0000";
+        QTest::newRow("painted without colour") << 1 << 402 << 0 << "5"
+                                                << "300" << true << "Необходимо указать RAL!"
+                                                << "";
+        // A colour chosen for an unpainted product is not written, so it meets the line without
+        // one.
+        QTest::newRow("unpainted again, colour chosen")
+            << 2 << 405 << 304 << "5"
+            << "300" << true << "Такая позиция есть в спецификации!"
+            << "";
+        QTest::newRow("unpainted, colour chosen") << 1 << 405 << 304 << "5"
+                                                  << "300" << true << ""
+                                                  << "0/5/300.0000";
+        QTest::newRow("price 0 does nothing") << 1 << 405 << 0 << "5"
+                                              << "0" << true << ""
+                                              << "";
+        QTest::newRow("quantity not a number") << 1 << 405 << 0 << "5,,1"
+                                               << "300" << true << "Количество"
+                                               << "";
+        QTest::newRow("price not a number") << 1 << 405 << 0 << "5"
+                                            << "3e2" << true << "Цена"
+                                            << "";
+        QTest::newRow("empty quantity") << 1 << 405 << 0 << " "
+                                        << "300" << true << "Все поля должны быть заполнены!"
+                                        << "";
+    }
+    void lineEditorRules() {
+        QFETCH(int, doc);
+        QFETCH(int, item);
+        QFETCH(int, colour);
+        QFETCH(QString, cnt);
+        QFETCH(QString, price);
+        QFETCH(bool, yes);
+        QFETCH(QString, box);
+        QFETCH(QString, written);
+        const int ralFlag = item == 405 ? 0 : 1;
+        const int gds =
+            m_db->scalar(QStringLiteral("select id_gds from mnf_proc_tech.proc_tech where "
+                                        "id_inventory_items=") +
+                         QString::number(item))
+                .toInt();
+        const QString lines =
+            QStringLiteral("from mnf_app.app_spec where id_app_doc=") + QString::number(doc);
+        const QString ships =
+            QStringLiteral("from mnf_app.app_spec_ship where id_app_doc=") + QString::number(doc);
+        const int linesBefore = count(lines);
+        const int shipsBefore = count(ships);
+        m_answer = yes ? QMessageBox::Yes : QMessageBox::No;
+        showLinesOf(doc);
+        Form44->setResult(-1);
+        fillLine(item, ralFlag, gds, colour, cnt, price);
+        Form44->Button1->click();
+
+        if (box.isEmpty()) {
+            QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join('|')));
+        } else {
+            QVERIFY(!m_boxes.isEmpty());
+            QVERIFY2(m_boxes[0].text.contains(box), qPrintable(m_boxes[0].text));
+            if (box.startsWith(QStringLiteral("Цена НИЖЕ"))) {
+                QCOMPARE(m_boxes[0].caption, QStringLiteral("Внимание"));
+                QCOMPARE(m_boxes[0].icon, MsgIcon::Warning);
+            } else {
+                QCOMPARE(m_boxes[0].caption, QStringLiteral("Ошибка"));
+            }
+        }
+        if (written.isEmpty()) {
+            QCOMPARE(count(lines), linesBefore);
+            QCOMPARE(count(ships), shipsBefore);
+            QCOMPARE(Form44->result(), -1);  // the editor stays open
+            return;
+        }
+        QCOMPARE(Form44->result(), int(QDialog::Accepted));
+        QCOMPARE(count(lines), linesBefore + 1);
+        QCOMPARE(count(ships), shipsBefore + 1);
+        QCOMPARE(m_db->scalar(QStringLiteral("select concat_ws('/', id_ral, cnt, price) ") + lines +
+                              QStringLiteral(" and id=(select max(id) from mnf_app.app_spec)")),
+                 written);
+        QCOMPARE(Form42->app_spec.recordCount(),
+                 count(QStringLiteral("from (select distinct id_ii, id_ral, price, "
+                                      "cost_price ") +
+                       lines + QStringLiteral(") g")));
+    }
+
+    // The line and its shipment quantity go in together or not at all.
+    void failedShipmentInsertLeavesNoLine() {
+        m_db->exec(QStringLiteral(
+            "create function public.refuse_ship_for_test() returns trigger language plpgsql as "
+            "$$ begin raise exception 'отгрузка недоступна'; end $$; "
+            "create trigger refuse_ship before insert on mnf_app.app_spec_ship for each row "
+            "execute function public.refuse_ship_for_test()"));
+        const int before = count(QStringLiteral("from mnf_app.app_spec"));
+        showLinesOf(1);
+        Form44->setResult(-1);
+        fillLine(405, 0, 104, 0, QStringLiteral("5"), QStringLiteral("300"));
+        Form44->Button1->click();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].caption, QStringLiteral("Ошибка"));
+        QVERIFY2(m_boxes[0].text.contains(QStringLiteral("отгрузка недоступна")),
+                 qPrintable(m_boxes[0].text));
+        QCOMPARE(count(QStringLiteral("from mnf_app.app_spec")), before);
+        QCOMPARE(Form44->result(), -1);
+    }
+
+    void deleteRequest_data() {
+        QTest::addColumn<int>("doc");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a line left state 0")
+            << 2 << true << "У ордера есть принятые строки спецификации!\nУдаление невозможно."
+            << false;
+        QTest::newRow("answered No")
+            << 1 << false << "Удалить заявку (будут удалены все строки спецификации)?" << false;
+        QTest::newRow("all lines in state 0")
+            << 1 << true << "Удалить заявку (будут удалены все строки спецификации)?" << true;
+    }
+    void deleteRequest() {
+        QFETCH(int, doc);
+        QFETCH(bool, yes);
+        QFETCH(QString, box);
+        QFETCH(bool, removed);
+        const QString d = QString::number(doc);
+        const int lines = count(QStringLiteral("from mnf_app.app_spec where id_app_doc=") + d);
+        const int ships = count(QStringLiteral("from mnf_app.app_spec_ship where id_app_doc=") + d);
+        QVERIFY(docs().locate(QStringLiteral("id"), doc));
+        const int recNo = docs().recNo();
+        const int rows = docs().recordCount();
+        m_answer = yes ? QMessageBox::Yes : QMessageBox::No;
+        Form41->Button3->click();
+        QCOMPARE(boxTexts(), QStringList{box});
+        QCOMPARE(count(QStringLiteral("from mnf_app.app_doc where id=") + d), removed ? 0 : 1);
+        QCOMPARE(count(QStringLiteral("from mnf_app.app_spec where id_app_doc=") + d),
+                 removed ? 0 : lines);
+        QCOMPARE(count(QStringLiteral("from mnf_app.app_spec_ship where id_app_doc=") + d),
+                 removed ? 0 : ships);
+        QCOMPARE(docs().recordCount(), removed ? rows - 1 : rows);
+        QCOMPARE(docs().recNo(), recNo);
+    }
+
+    // Only a request being drawn up opens for editing; an edit keeps what was not touched.
+    void editRequest() {
+        QVERIFY(docs().locate(QStringLiteral("id"), 6));  // shipped
+        Form41->Button2->click();
+        QVERIFY(m_shown.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
+
+        const QDate out = QDate::currentDate().addDays(30);
+        QVERIFY(docs().locate(QStringLiteral("id"), 1));
+        QString shownContractor;
+        m_on[Form43] = [&] {
+            shownContractor = Form43->Edit1->text();
+            Form43->DateTimePicker2->setDate(out);
+            Form43->Button1->click();
+            return Form43->result();
+        };
+        Form41->Button2->click();
+        QCOMPARE(shownContractor, QStringLiteral("ООО \"СтройКомплект\""));
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(m_db->scalar(
+                     QStringLiteral("select concat_ws('/', id_jur_person, id_person, d_out) from "
+                                    "mnf_app.app_doc where id=1")),
+                 QStringLiteral("1/2/") + out.toString(Qt::ISODate));
+    }
+
+    void headerNeedsContractorAndEmployee() {
+        m_on[Form43] = [] {
+            Form43->id_jur_person = 3;
+            Form43->Button1->click();
+            return Form43->result();
+        };
+        const int before = count(QStringLiteral("from mnf_app.app_doc"));
+        Form41->Button1->click();
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("Все поля должны быть заполнены!")});
+        QCOMPARE(count(QStringLiteral("from mnf_app.app_doc")), before);
+    }
+
+    // The lines window: buttons off for a shipped request and on again afterwards; lines still
+    // being drawn up coloured.
+    void linesWindow() {
+        m_db->exec(QStringLiteral("update mnf_app.app_spec set state=1 where id=2"));
+        QColor painted, plain;
+        int rows = -1;
+        m_on[Form42] = [&] {
+            rows = Form42->app_spec.recordCount();
+            DatasetModel* model = Form42->DBGridEh1->datasetModel();
+            for (int r = 0; r < rows; ++r) {
+                const QColor c =
+                    model->data(model->index(r, 0), Qt::BackgroundRole).value<QColor>();
+                if (Form42->app_spec.integer(
+                        r, Form42->app_spec.fieldIndex(QStringLiteral("id_ii"))) == 401)
+                    painted = c;
+                else
+                    plain = c;
+            }
+            return int(QDialog::Rejected);
+        };
+        QVERIFY(docs().locate(QStringLiteral("id"), 1));
+        Form41->DBGridEh1DblClick();
+        QCOMPARE(rows, 2);
+        QCOMPARE(painted, QColor(255, 238, 238));
+        QVERIFY(plain != painted);
+
+        bool addEnabled = true, deleteEnabled = true;
+        m_on[Form42] = [&] {
+            addEnabled = Form42->Button1->isEnabled();
+            deleteEnabled = Form42->Button3->isEnabled();
+            return int(QDialog::Rejected);
+        };
+        QVERIFY(docs().locate(QStringLiteral("id"), 6));
+        Form41->DBGridEh1DblClick();
+        QVERIFY(!addEnabled);
+        QVERIFY(!deleteEnabled);
+        QVERIFY(Form42->Button1->isEnabled());
+        QVERIFY(Form42->Button3->isEnabled());
+        QVERIFY(!Form42->app_spec.isOpen());
+    }
+
+    void deleteLineGroup_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("removed");
+        // A second row of 401/RAL 7035 at another price, as the reserve leaves it.
+        QTest::newRow("every row in state 0") << "insert into mnf_app.app_spec(id_app_doc, id_ii, "
+                                                 "id_ral, id_gds, cnt, price, cost_price) "
+                                                 "values (1, 401, 304, 201, 10, 305, 177.85)"
+                                              << "Удалить строку?" << true;
+        QTest::newRow("a row at another price in work")
+            << "insert into mnf_app.app_spec(id_app_doc, id_ii, id_ral, id_gds, cnt, price, "
+               "cost_price, state) "
+               "values (1, 401, 304, 201, 10, 305, 177.85, 2)"
+            << "Невозможно удалить принятую в работу строку спецификации!" << false;
+        QTest::newRow("the group in work")
+            << "update mnf_app.app_spec set state=1 where id=1"
+            << "Невозможно удалить принятую в работу строку спецификации!" << false;
+    }
+    void deleteLineGroup() {
+        QFETCH(QString, setup);
+        QFETCH(QString, box);
+        QFETCH(bool, removed);
+        m_db->exec(setup);
+        const QString group = QStringLiteral(" where id_app_doc=1 and id_ii=401 and id_ral=304");
+        const int rows = count(QStringLiteral("from mnf_app.app_spec") + group);
+        showLinesOf(1);
+        QVERIFY(Form42->app_spec.locate(QStringLiteral("price"), 310));
+        Form42->Button3->click();
+        QCOMPARE(boxTexts(), QStringList{box});
+        QCOMPARE(count(QStringLiteral("from mnf_app.app_spec") + group), removed ? 0 : rows);
+        QCOMPARE(count(QStringLiteral("from mnf_app.app_spec_ship") + group), removed ? 0 : 1);
+        QCOMPARE(count(QStringLiteral("from mnf_app.app_spec where id_app_doc=1 and id_ii=403")),
+                 1);
+    }
+};
+
+QTEST_MAIN(TestRequests)
+#include "tst_requests.moc"
