@@ -9,6 +9,7 @@
 #include "app/ListBehaviours.h"
 #include "app/forms.h"
 #include "app/ui/Guard.h"
+#include "app/ui/EditLayout.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 
@@ -139,13 +140,7 @@ TForm14::TForm14(QWidget* parent) : FormBase(parent) {
     Button5 = new QPushButton(QStringLiteral("Записать"), this);
     Button5->setDefault(true);
     Button6 = new QPushButton(QStringLiteral("Отмена"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button5);
-    buttons->addWidget(Button6);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
-    layout->addLayout(buttons);
+    layoutEditWindow(this, GroupBox1, {Button5, Button6});
     onClicked(Button5, this, [this] { Button5Click(); });
     connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
     setupWindow();

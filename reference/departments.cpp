@@ -8,6 +8,7 @@
 #include "app/ListBehaviours.h"
 #include "app/forms.h"
 #include "app/ui/Guard.h"
+#include "app/ui/EditLayout.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 
@@ -101,13 +102,7 @@ TForm31::TForm31(QWidget* parent) : FormBase(parent), cb_department(&DataModule6
     form->addRow(QString(), CheckBox1);
     form->addRow(LabelType, type_combo);
     form->addRow(QStringLiteral("Род. подразделение"), p_department);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
+    layoutEditWindow(this, group, {Button1, Button2});
 
     // clicked, not toggled: only the user's click picks the first kind; showKind sets the box
     // without that.

@@ -9,6 +9,7 @@
 #include "app/ui/Guard.h"
 #include "app/ui/KeyFilters.h"
 #include "app/ui/Messages.h"
+#include "app/ui/EditLayout.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
 #include "data/SqlParams.h"
@@ -287,13 +288,7 @@ TForm7::TForm7(QWidget* parent)
     onClicked(Button1, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);  // Esc presses it too
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
-    layout->addLayout(buttons);
+    layoutEditWindow(this, GroupBox1, {Button1, Button2});
 
     behaviours::installWheelStepping(this, {combo_nomenclature});
     // The units are there from the start; a start without a connection opens them later.

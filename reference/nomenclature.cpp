@@ -7,6 +7,7 @@
 #include "app/ListBehaviours.h"
 #include "app/forms.h"
 #include "app/ui/Guard.h"
+#include "app/ui/EditLayout.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "reference/items.h"
@@ -114,13 +115,7 @@ TForm29::TForm29(QWidget* parent) : FormBase(parent), cb_department(&DataModule6
     Button1 = new QPushButton(QStringLiteral("Записать"), this);
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
-    layout->addLayout(buttons);
+    layoutEditWindow(this, GroupBox1, {Button1, Button2});
     onClicked(Button1, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     behaviours::installWheelStepping(this, {p_department});

@@ -8,6 +8,7 @@
 #include "app/forms.h"
 #include "app/ui/Guard.h"
 #include "app/ui/KeyFilters.h"
+#include "app/ui/EditLayout.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
 #include "data/SqlText.h"
@@ -55,13 +56,7 @@ TForm10::TForm10(QWidget* parent) : FormBase(parent) {
     Button5 = new QPushButton(QStringLiteral("Отмена"), this);
     Button5->setAutoDefault(false);
     connect(Button5, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button3);
-    buttons->addWidget(Button5);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
-    layout->addLayout(buttons);
+    layoutEditWindow(this, GroupBox1, {Button3, Button5});
 
     onClicked(Button3, this, [this] { Button1Click(); });
     onClicked(Button4, this, [this] { Button4Click(); });

@@ -10,6 +10,7 @@
 #include "app/forms.h"
 #include "app/ui/Guard.h"
 #include "app/ui/Messages.h"
+#include "app/ui/EditLayout.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
@@ -182,13 +183,7 @@ TForm2::TForm2(QWidget* parent) : FormBase(parent) {
     Button2 = new QPushButton(QStringLiteral("Отмена"), this);
     Button2->setAutoDefault(false);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
-    layout->addLayout(buttons);
+    layoutEditWindow(this, GroupBox1, {Button1, Button2});
 
     onClicked(Button1, this, [this] { Button1Click(); });
     behaviours::installWheelStepping(this, {LCB_roles, LCB_staffpos, LCB_department});

@@ -7,6 +7,7 @@
 #include "app/ListBehaviours.h"
 #include "app/forms.h"
 #include "app/ui/Guard.h"
+#include "app/ui/EditLayout.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 
@@ -84,13 +85,7 @@ TForm27::TForm27(QWidget* parent) : FormBase(parent) {
     Button2 = new QPushButton(QStringLiteral("Отмена"), this);
     Button2->setAutoDefault(false);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
-    layout->addLayout(buttons);
+    layoutEditWindow(this, GroupBox1, {Button1, Button2});
 
     onClicked(Button1, this, [this] { Button1Click(); });
     behaviours::installWheelStepping(this, {p_department});

@@ -8,6 +8,7 @@
 #include "app/ListBehaviours.h"
 #include "app/forms.h"
 #include "app/ui/Guard.h"
+#include "app/ui/EditLayout.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 
@@ -107,13 +108,7 @@ TForm58::TForm58(QWidget* parent) : FormBase(parent) {
     form->addRow(QStringLiteral("Наименование"), Edit2);
     form->addRow(QStringLiteral("Ситемное имя"), Edit1);
     form->addRow(QString(), CheckBox1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button5);
-    buttons->addWidget(Button4);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
+    layoutEditWindow(this, group, {Button5, Button4});
     onClicked(Button5, this, [this] { Button5Click(); });
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
     setupWindow(true);
