@@ -12,6 +12,7 @@
 #include "app/ui/Guard.h"
 #include "app/ui/KeyFilters.h"
 #include "app/ui/Messages.h"
+#include "app/ui/EditLayout.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "reference/contractors.h"
@@ -33,13 +34,6 @@ struct OnExit {
 };
 template <class F>
 OnExit(F) -> OnExit<F>;
-
-QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton* b : buttons) row->addWidget(b);
-    return row;
-}
 
 QDateTimeEdit* datePicker(QWidget* parent) {
     auto* picker = new QDateTimeEdit(parent);
@@ -216,9 +210,7 @@ TForm43::TForm43(QWidget* parent) : FormBase(parent) {
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Отмена"), this);
     Button2->setAutoDefault(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
-    layout->addLayout(buttonRow({Button1, Button2}));
+    layoutEditWindow(this, GroupBox1, {Button1, Button2});
 
     onClicked(Button1, this, [this] { Button1Click(); });
     onClicked(Button3, this, [this] { Button3Click(); });
@@ -501,9 +493,7 @@ TForm44::TForm44(QWidget* parent)
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Отмена"), this);
     Button2->setAutoDefault(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
-    layout->addLayout(buttonRow({Button1, Button2}));
+    layoutEditWindow(this, GroupBox1, {Button1, Button2});
 
     onClicked(Button1, this, [this] { Button1Click(); });
     onClicked(Button5, this, [this] { Button5Click(); });
