@@ -5,18 +5,15 @@
 #include "app/ui/FormBase.h"
 #include "app/ui/Messages.h"
 #include "common/TestDb.h"
+#include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "reference/contractors.h"
 #include "reference/items.h"
 #include "reference/nomenclature.h"
 
-class TestContractors : public QObject {
+class TestContractors : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<TestDb> m_db;
-    QList<MessageRecord> m_boxes;
-    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
-    std::function<int(FormBase*)> m_drive;  // what the next modal window does
 
     Dataset& jp() { return DataModule6->jur_person; }
     Dataset& kinds() { return DataModule6->nomenclature; }
@@ -33,12 +30,7 @@ class TestContractors : public QObject {
 
 private slots:
     void initTestCase() {
-        Messages::setResponder([this](const MessageRecord& m) {
-            m_boxes << m;
-            return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
-        });
-        FormBase::setModalHook([this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
-        DataModule6 = new TDataModule6;
+        installSeams();
         Form34 = new TForm34;
         Form14 = new TForm14;
         Form28 = new TForm28;
@@ -48,12 +40,7 @@ private slots:
     }
 
     void init() {
-        m_db = std::make_unique<TestDb>();
-        DataModule6->reconnect(m_db->connectionString());
-        DataModule6->delim = QStringLiteral(".");
-        m_boxes.clear();
-        m_answer = QMessageBox::Yes;
-        m_drive = nullptr;
+        freshDatabase();
         Form34->enterNormalMode();
         Form34->Edit1->clear();
         jp().close();
@@ -67,8 +54,7 @@ private slots:
     void cleanup() {
         jp().close();
         kinds().close();
-        DataModule6->ADO_DB.close();
-        m_db.reset();
+        dropDatabase();
     }
 
     // Any part of the short name finds the contractor; a quote neither breaks nor widens.

@@ -5,17 +5,14 @@
 #include "app/ui/FormBase.h"
 #include "app/ui/Messages.h"
 #include "common/TestDb.h"
+#include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "reference/departments.h"
 #include "reference/roles.h"
 
-class TestDepartments : public QObject {
+class TestDepartments : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<TestDb> m_db;
-    QList<MessageRecord> m_boxes;
-    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
-    std::function<int(FormBase*)> m_drive;  // what the next modal window does
     int m_modals = 0;
 
     Dataset& deps() { return DataModule6->department; }
@@ -52,15 +49,11 @@ class TestDepartments : public QObject {
 
 private slots:
     void initTestCase() {
-        Messages::setResponder([this](const MessageRecord& m) {
-            m_boxes << m;
-            return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
-        });
+        installSeams();
         FormBase::setModalHook([this](FormBase* w) {
             ++m_modals;
             return m_drive ? m_drive(w) : int(QDialog::Rejected);
         });
-        DataModule6 = new TDataModule6;
         Form30 = new TForm30;
         Form31 = new TForm31;
         Form32 = new TForm32;
@@ -69,12 +62,7 @@ private slots:
     }
 
     void init() {
-        m_db = std::make_unique<TestDb>();
-        DataModule6->reconnect(m_db->connectionString());
-        DataModule6->delim = QStringLiteral(".");
-        m_boxes.clear();
-        m_answer = QMessageBox::Yes;
-        m_drive = nullptr;
+        freshDatabase();
         m_modals = 0;
         for (QLineEdit* e : {Form30->Edit1, Form32->Edit1}) e->clear();
         reopen(deps());
@@ -84,8 +72,7 @@ private slots:
         Form31->cb_department.close();
         deps().close();
         roles().close();
-        DataModule6->ADO_DB.close();
-        m_db.reset();
+        dropDatabase();
     }
 
     // ---- departments ----

@@ -6,16 +6,13 @@
 #include "app/ui/FormBase.h"
 #include "app/ui/Messages.h"
 #include "common/TestDb.h"
+#include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "reference/items.h"
 
-class TestItems : public QObject {
+class TestItems : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<TestDb> m_db;
-    QList<MessageRecord> m_boxes;
-    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
-    std::function<int(FormBase*)> m_drive;  // what the next modal window does
 
     static Dataset& list() { return DataModule6->inventory_items; }
 
@@ -62,12 +59,7 @@ class TestItems : public QObject {
 
 private slots:
     void initTestCase() {
-        Messages::setResponder([this](const MessageRecord& m) {
-            m_boxes << m;
-            return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
-        });
-        FormBase::setModalHook([this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
-        DataModule6 = new TDataModule6;
+        installSeams();
         Form3 = new TForm3;
         Form7 = new TForm7;
         Form303 = new TForm303;
@@ -75,12 +67,7 @@ private slots:
     }
 
     void init() {
-        m_db = std::make_unique<TestDb>();
-        DataModule6->reconnect(m_db->connectionString());
-        DataModule6->delim = QStringLiteral(".");
-        m_boxes.clear();
-        m_answer = QMessageBox::Yes;
-        m_drive = nullptr;
+        freshDatabase();
         Form3->enterNormalMode();
         Form3->Edit1->clear();
         list().close();
@@ -91,8 +78,7 @@ private slots:
         Form3->reject();
         TForm3::registerPick(44, {});
         TForm3::registerProcessViewer({});
-        DataModule6->ADO_DB.close();
-        m_db.reset();
+        dropDatabase();
     }
 
     void addAndEditStoreTypedValues_data() {

@@ -5,17 +5,14 @@
 #include "app/ui/FormBase.h"
 #include "app/ui/Messages.h"
 #include "common/TestDb.h"
+#include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "reference/operation_editor.h"
 #include "reference/operations.h"
 
-class TestOperations : public QObject {
+class TestOperations : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<TestDb> m_db;
-    QList<MessageRecord> m_boxes;
-    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
-    std::function<int(FormBase*)> m_drive;  // what the next modal window does
 
     Dataset& list() { return DataModule6->operation_type; }
     QStringList captions() {
@@ -33,24 +30,14 @@ class TestOperations : public QObject {
 
 private slots:
     void initTestCase() {
-        Messages::setResponder([this](const MessageRecord& m) {
-            m_boxes << m;
-            return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
-        });
-        FormBase::setModalHook([this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
-        DataModule6 = new TDataModule6;
+        installSeams();
         Form8 = new TForm8;
         Form9 = new TForm9;
         Form10 = new TForm10;
     }
 
     void init() {
-        m_db = std::make_unique<TestDb>();
-        DataModule6->reconnect(m_db->connectionString());
-        DataModule6->delim = QStringLiteral(".");
-        m_boxes.clear();
-        m_answer = QMessageBox::Yes;
-        m_drive = nullptr;
+        freshDatabase();
         Form8->enterNormalMode();
         Form8->Edit1->show();
         Form8->Edit1->clear();
@@ -62,8 +49,7 @@ private slots:
     void cleanup() {
         Form8->hide();
         list().close();
-        DataModule6->ADO_DB.close();
-        m_db.reset();
+        dropDatabase();
     }
 
     void searchFiltersAndClears() {

@@ -5,17 +5,14 @@
 #include "app/ui/FormBase.h"
 #include "app/ui/Messages.h"
 #include "common/TestDb.h"
+#include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "reference/persons.h"
 #include "reference/positions.h"
 
-class TestPersons : public QObject {
+class TestPersons : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<TestDb> m_db;
-    QList<MessageRecord> m_boxes;
-    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
-    std::function<int(FormBase*)> m_drive;  // what the next modal window does
 
     Dataset& workers() { return DataModule6->workers; }
     Dataset& positions() { return DataModule6->staffpos; }
@@ -50,12 +47,7 @@ class TestPersons : public QObject {
 
 private slots:
     void initTestCase() {
-        Messages::setResponder([this](const MessageRecord& m) {
-            m_boxes << m;
-            return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
-        });
-        FormBase::setModalHook([this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
-        DataModule6 = new TDataModule6;
+        installSeams();
         Form5 = new TForm5;
         Form2 = new TForm2;
         Form26 = new TForm26;
@@ -63,12 +55,7 @@ private slots:
     }
 
     void init() {
-        m_db = std::make_unique<TestDb>();
-        DataModule6->reconnect(m_db->connectionString());
-        DataModule6->delim = QStringLiteral(".");
-        m_boxes.clear();
-        m_answer = QMessageBox::Yes;
-        m_drive = nullptr;
+        freshDatabase();
         for (ListForm* f : {static_cast<ListForm*>(Form5), static_cast<ListForm*>(Form26)}) {
             f->enterNormalMode();
             f->Button2->setText(QStringLiteral("Изменить"));
@@ -85,8 +72,7 @@ private slots:
         Form5->hide();
         workers().close();
         positions().close();
-        DataModule6->ADO_DB.close();
-        m_db.reset();
+        dropDatabase();
     }
 
     void newPersonFullName_data() {

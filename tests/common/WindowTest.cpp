@@ -1,0 +1,26 @@
+#include "common/WindowTest.h"
+
+#include "data/DataModule.h"
+
+void WindowTest::installSeams() {
+    Messages::setResponder([this](const MessageRecord& m) {
+        m_boxes << m;
+        return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
+    });
+    FormBase::setModalHook([this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
+    DataModule6 = new TDataModule6;
+}
+
+void WindowTest::freshDatabase() {
+    m_db = std::make_unique<TestDb>();
+    DataModule6->reconnect(m_db->connectionString());
+    DataModule6->delim = QStringLiteral(".");
+    m_boxes.clear();
+    m_answer = QMessageBox::Yes;
+    m_drive = nullptr;
+}
+
+void WindowTest::dropDatabase() {
+    DataModule6->ADO_DB.close();
+    m_db.reset();
+}
