@@ -71,47 +71,45 @@ const QString hTabelTemplate = QStringLiteral(
 const QString TDataModule6::jurPersonSql = ::jur_person;
 
 TDataModule6::TDataModule6(QObject* parent) : QObject(parent) {
-    const std::pair<Dataset*, QString> texts[] = {
-        {&ver, QStringLiteral("select * from ver")},
-        {&workers, ::workers},
-        {&department, ::department},
-        {&staffpos, ::staffpos},
-        {&role, ::role},
-        {&jur_person, ::jur_person},
-        {&nomenclature, ::nomenclature},
-        {&inventory_items, ::inventory_items},
-        {&msm, QStringLiteral("select * from cmn_msm.msm")},
-        {&operation_type, ::operation_type},
-        {&operation, ::operation},
-        {&proc_tech, ::proc_tech},
-        {&stock, ::stock},
-        {&stock_in, ::stock_in},
-        {&app_doc, ::app_doc},
-        {&app_spec, ::app_spec},
-        {&spec_out, ::spec_out},
-        {&Smena1, smenaTemplate.arg(1)},
-        {&Smena2, smenaTemplate.arg(2)},
-        {&Smena3, smenaTemplate.arg(3)},
-        {&Smena4, smenaTemplate.arg(4)},
-        {&H_Tabel_1, hTabelTemplate.arg(1)},
-        {&H_Tabel_2, hTabelTemplate.arg(2)},
-        {&H_Tabel_3, hTabelTemplate.arg(3)},
+    // Each shared dataset with the name the windows know it by (also what findChild and
+    // diagnostics go by) and its text.
+    struct Shared {
+        Dataset* dataset;
+        const char* name;
+        QString sql;
     };
-    for (const auto& [dataset, text] : texts) {
-        dataset->setSql(text);
-        dataset->setParent(this);
+    const Shared shared[] = {
+        {&ver, "ver", QStringLiteral("select * from ver")},
+        {&workers, "workers", ::workers},
+        {&department, "department", ::department},
+        {&staffpos, "staffpos", ::staffpos},
+        {&role, "role", ::role},
+        {&jur_person, "jur_person", ::jur_person},
+        {&nomenclature, "nomenclature", ::nomenclature},
+        {&inventory_items, "inventory_items", ::inventory_items},
+        {&msm, "msm", QStringLiteral("select * from cmn_msm.msm")},
+        {&operation_type, "operation_type", ::operation_type},
+        {&operation, "operation", ::operation},
+        {&proc_tech, "proc_tech", ::proc_tech},
+        {&stock, "stock", ::stock},
+        {&stock_in, "stock_in", ::stock_in},
+        {&app_doc, "app_doc", ::app_doc},
+        {&app_spec, "app_spec", ::app_spec},
+        {&spec_out, "spec_out", ::spec_out},
+        {&Smena1, "Smena1", smenaTemplate.arg(1)},
+        {&Smena2, "Smena2", smenaTemplate.arg(2)},
+        {&Smena3, "Smena3", smenaTemplate.arg(3)},
+        {&Smena4, "Smena4", smenaTemplate.arg(4)},
+        {&H_Tabel_1, "H_Tabel_1", hTabelTemplate.arg(1)},
+        {&H_Tabel_2, "H_Tabel_2", hTabelTemplate.arg(2)},
+        {&H_Tabel_3, "H_Tabel_3", hTabelTemplate.arg(3)},
+    };
+    for (const Shared& s : shared) {
+        s.dataset->setSql(s.sql);
+        s.dataset->setObjectName(QLatin1String(s.name));
+        s.dataset->setParent(this);
     }
-    // Names as the windows know them; also what findChild and diagnostics go by.
-    const std::pair<QObject*, const char*> names[] = {
-        {&Control, "Control"}, {&ver, "ver"}, {&workers, "workers"}, {&department, "department"},
-        {&staffpos, "staffpos"}, {&role, "role"}, {&jur_person, "jur_person"},
-        {&nomenclature, "nomenclature"}, {&inventory_items, "inventory_items"}, {&msm, "msm"},
-        {&operation_type, "operation_type"}, {&operation, "operation"}, {&proc_tech, "proc_tech"},
-        {&stock, "stock"}, {&stock_in, "stock_in"}, {&app_doc, "app_doc"}, {&app_spec, "app_spec"},
-        {&spec_out, "spec_out"}, {&Smena1, "Smena1"}, {&Smena2, "Smena2"}, {&Smena3, "Smena3"},
-        {&Smena4, "Smena4"}, {&H_Tabel_1, "H_Tabel_1"}, {&H_Tabel_2, "H_Tabel_2"},
-        {&H_Tabel_3, "H_Tabel_3"}};
-    for (const auto& [object, name] : names) object->setObjectName(QLatin1String(name));
+    Control.setObjectName(QStringLiteral("Control"));
     Control.setParent(this);
     // Kept for the windows that switch it on; not active by default.
     app_spec.setFilter(QStringLiteral("cnt_done>0"));
