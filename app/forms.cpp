@@ -68,6 +68,6 @@ void createForms() {
     Form42 = new TForm42;
     Form43 = new TForm43;
     Form44 = new TForm44;
-    Form58 = new TForm58;
     Form303 = new TForm303;
+    Form58 = new TForm58;
 }

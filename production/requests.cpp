@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/ListBehaviours.h"
+#include "app/ui/ListBehaviours.h"
 #include "app/forms.h"
 #include "app/ui/Guard.h"
 #include "app/ui/KeyFilters.h"
@@ -520,40 +520,8 @@ bool TForm44::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm44::Button5Click() {
-    Form3->Button1->hide();
-    Form3->Button3->hide();
-    Form3->Button2->setText(QStringLiteral("Выбрать"));
-    Form3->Button2->setDefault(true);
-
-    Dataset& items = DataModule6->inventory_items;
-    const QString savedSql = items.sql();
-    const QList<GridColumn> savedColumns = Form3->DBGridEh1->columns();
-    {
-        // The item list and its dataset are shared: whatever happens, they go back as they were.
-        OnExit restore{[&] {
-            Form3->DBGridEh1->setColumns(savedColumns);
-            Form3->Button1->show();
-            Form3->Button3->show();
-            Form3->Button2->setDefault(false);
-            Form3->Button2->setText(QStringLiteral("Изменить"));
-            Form3->Tag = 0;
-            items.setFiltered(false);
-            items.close();
-            items.setSql(savedSql);
-        }};
-        items.close();
-        items.setSql(productPickSql);
-        items.setFilter(QStringLiteral("tp_cnt>0"));
-        items.setFiltered(true);
-        items.open();
-
-        Form3->Tag = 44;
-        // No process viewer from the picker: the last column loses its cell button meanwhile.
-        QList<GridColumn> columns = savedColumns;
-        if (!columns.isEmpty()) columns.last().cellButton = false;
-        Form3->DBGridEh1->setColumns(columns);
-        Form3->showModal();
-    }
+    // No process viewer from this picker: a product is chosen here, not its processes.
+    Form3->pickItem(44, productPickSql, QStringLiteral("tp_cnt>0"), false);
 
     cost_price.close();
     cost_price.setParam(QStringLiteral("id_ii"), id_ii);

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <functional>
 
-#include "app/ListForm.h"
+#include "app/ui/ListForm.h"
 #include "app/ui/FormBase.h"
 #include "data/Dataset.h"
 

@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/ListBehaviours.h"
+#include "app/ui/ListBehaviours.h"
 #include "app/forms.h"
 #include "app/ui/Guard.h"
 #include "app/ui/EditLayout.h"

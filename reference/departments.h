@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/ListForm.h"
+#include "app/ui/ListForm.h"
 #include "app/ui/DbLookupCombo.h"
 #include "app/ui/FormBase.h"
 #include "data/Dataset.h"

@@ -1,6 +1,7 @@
 #include "reference/items.h"
 
 #include <QFormLayout>
+#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -114,6 +115,50 @@ void TForm3::registerPick(int callerTag, ItemPickHandBack handBack) {
 
 void TForm3::registerProcessViewer(std::function<void(qint64, const QString&)> viewer) {
     processViewer() = std::move(viewer);
+}
+
+void TForm3::pickItem(int callerTag, const QString& itemSql, const QString& filter,
+                      bool withProcessViewer) {
+    Dataset& list = items();
+    const QString savedSql = list.sql();
+    const QList<GridColumn> savedColumns = DBGridEh1->columns();
+    const auto restore = qScopeGuard([&] {
+        DBGridEh1->setColumns(savedColumns);
+        openForWork();
+        list.setFiltered(false);
+        list.close();
+        list.setSql(savedSql);
+    });
+    pickFor(callerTag);
+    list.close();
+    list.setSql(itemSql);
+    if (!filter.isEmpty()) {
+        list.setFilter(filter);
+        list.setFiltered(true);
+    }
+    list.open();
+    if (!withProcessViewer) {
+        QList<GridColumn> columns = savedColumns;
+        if (!columns.isEmpty()) columns.last().cellButton = false;
+        DBGridEh1->setColumns(columns);
+    }
+    showModal();
+}
+
+void TForm3::showKind(qint64 kindId) {
+    Dataset& list = items();
+    const auto release = qScopeGuard([&list] {
+        list.close();
+        list.setFiltered(false);
+        list.setFilter(QString());
+    });
+    list.open();
+    list.setFilter(QStringLiteral("id_nom=") + sql::key(kindId));
+    list.setFiltered(true);
+    // The list keeps its Tag: from here it is used as from the menu, or as the pick caller
+    // left it.
+    preset_id_nom = int(kindId);
+    showModal();
 }
 
 void TForm3::showEvent(QShowEvent* event) {

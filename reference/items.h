@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "app/ListForm.h"
+#include "app/ui/ListForm.h"
 #include "app/ui/DbLookupCombo.h"
 #include "app/ui/FormBase.h"
 #include "data/Dataset.h"
@@ -39,6 +39,16 @@ public:
     // Shows the processes of one item (the process list sets its Tag and shows itself);
     // the list filters the shared proc_tech around the call.
     static void registerProcessViewer(std::function<void(qint64 itemId, const QString& marka)> viewer);
+
+    // Opened by a window that picks an item: the shared item list over `itemSql` (narrowed by
+    // `filter` when one is given) with the caller's number in Tag. Without the process viewer
+    // the process column loses its cell button meanwhile. The list, its query and its grid go
+    // back as they were when the picker closes, whatever happens.
+    void pickItem(int callerTag, const QString& itemSql, const QString& filter = {},
+                  bool withProcessViewer = true);
+    // Opened by the list of kinds of nomenclature: the items of one kind, "Добавить" offering
+    // that kind. The shared item dataset is left closed and unfiltered afterwards.
+    void showKind(qint64 kindId);
 
     void FormActivate();
     void Edit1Change(const QString& text);

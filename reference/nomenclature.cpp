@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/ListBehaviours.h"
+#include "app/ui/ListBehaviours.h"
 #include "app/forms.h"
 #include "app/ui/Guard.h"
 #include "app/ui/EditLayout.h"
@@ -76,27 +76,7 @@ void TForm28::Button3Click() {
 void TForm28::ItemsClick() {
     Dataset& list = kinds();
     if (!list.isOpen() || list.isEmpty()) return;
-    const qint64 id = list.field(QStringLiteral("id")).asInteger();
-    Dataset& items = DataModule6->inventory_items;
-    // The shared item dataset leaves here unfiltered whatever happens in between.
-    const auto release = [&items] {
-        items.close();
-        items.setFiltered(false);
-        items.setFilter(QString());
-    };
-    try {
-        items.open();
-        items.setFilter(QStringLiteral("id_nom=") + sql::key(id));
-        items.setFiltered(true);
-        // The item list keeps its Tag: from here it is used as from the menu, or as the pick
-        // caller left it.
-        Form3->preset_id_nom = int(id);
-        Form3->showModal();
-    } catch (...) {
-        release();
-        throw;
-    }
-    release();
+    Form3->showKind(list.field(QStringLiteral("id")).asInteger());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/ListBehaviours.h"
+#include "app/ui/ListBehaviours.h"
 #include "app/forms.h"
 #include "app/ui/Guard.h"
 #include "data/DataModule.h"

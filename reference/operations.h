@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/ListForm.h"
+#include "app/ui/ListForm.h"
 #include "app/ui/FormBase.h"
 
 // "Операции": the operation types of the plant; also the type picker of the operation editor.

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <map>
 
-#include "app/ListBehaviours.h"
+#include "app/ui/ListBehaviours.h"
 #include "app/forms.h"
 #include "app/ui/Guard.h"
 #include "app/ui/Messages.h"

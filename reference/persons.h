@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <functional>
 
-#include "app/ListForm.h"
+#include "app/ui/ListForm.h"
 #include "app/ui/DbLookupCombo.h"
 #include "app/ui/FormBase.h"
 #include "data/Command.h"

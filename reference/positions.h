@@ -1,48 +1,46 @@
 #pragma once
 
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
-
-#include "app/ListForm.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/FormBase.h"
+#include "app/ui/EditForm.h"
+#include "app/ui/ListForm.h"
 #include "data/Dataset.h"
 
-// "Должности": the staff positions of the plant.
+class DbLookupCombo;
+class QLineEdit;
+
+// Должности
 class TForm26 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm26(QWidget* parent = nullptr);
 
-    QPushButton* Button4;  // "Выход", the base's exit button under the window's own name
-
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void addPosition();
+    void editPosition();
+    void deletePosition();
 };
 
-// "Ведение должностей": one position. Tag 1 adds, any other value changes the current position
-// of the list.
-class TForm27 : public FormBase {
+// Ведение должностей
+class TForm27 : public EditForm {
     Q_OBJECT
 public:
     explicit TForm27(QWidget* parent = nullptr);
 
-    Dataset cb_department;  // departments by name, for p_department
-
-    QGroupBox* GroupBox1;  // "Данные о позиции"
-    QLineEdit* Edit1;      // "Наименование"
-    QLineEdit* Edit2;      // "Описание"
-    DbLookupCombo* p_department;  // "Подразделение"
-    QPushButton* Button1;  // "Записать"
-    QPushButton* Button2;  // "Отмена"
-
-    void Button1Click();
+    // Opened by the position list for a new position. The department box keeps its last
+    // choice: positions are usually entered department by department.
+    void openForAdding();
+    // Opened by the position list for the position it stands on.
+    void openForEditing(const Dataset& positions);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool save() override;
+    void closed() override;
+
+private:
+    Dataset m_departments;            // "cb_department": departments by name
+    QLineEdit* m_captionEdit;         // "Edit1": "Наименование"
+    QLineEdit* m_descriptionEdit;     // "Edit2": "Описание"
+    DbLookupCombo* m_departmentBox;   // "p_department": "Подразделение"
 };

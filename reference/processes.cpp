@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/ListBehaviours.h"
+#include "app/ui/ListBehaviours.h"
 #include "app/forms.h"
 #include "app/ui/Guard.h"
 #include "app/ui/Messages.h"
@@ -34,21 +34,7 @@ void pickFromItemList(TForm33::ItemList list, int listTag, const QString& itemSq
         Form303->showModal();
         return;
     }
-    Dataset& items = DataModule6->inventory_items;
-    Form3->Button1->hide();
-    Form3->Button3->hide();
-    Form3->Button2->setText(QStringLiteral("Выбрать"));
-    const QString savedSql = items.sql();
-    items.close();
-    items.setSql(itemSql);
-    items.open();
-    Form3->Tag = listTag;
-    Form3->showModal();
-    Form3->Button1->show();
-    Form3->Button3->show();
-    Form3->Button2->setText(QStringLiteral("Изменить"));
-    items.close();
-    items.setSql(savedSql);
+    Form3->pickItem(listTag, itemSql);
 }
 
 }  // namespace

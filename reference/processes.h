@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <functional>
 
-#include "app/ListForm.h"
+#include "app/ui/ListForm.h"
 #include "app/ui/DbGrid.h"
 #include "app/ui/DbText.h"
 #include "app/ui/FormBase.h"

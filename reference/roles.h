@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/ListForm.h"
+#include "app/ui/ListForm.h"
 #include "app/ui/FormBase.h"
 
 // "Роли" from the reference menu: the roles to look at; its buttons do nothing.

@@ -24,3 +24,16 @@ void WindowTest::dropDatabase() {
     DataModule6->ADO_DB.close();
     m_db.reset();
 }
+
+QStringList WindowTest::boxTexts() const {
+    QStringList texts;
+    for (const MessageRecord& m : m_boxes) texts << m.text;
+    return texts;
+}
+
+QStringList WindowTest::column(Dataset& ds, const char* name) {
+    QStringList out;
+    const int col = ds.fieldIndex(QString::fromLatin1(name));
+    for (int r = 0; r < ds.recordCount(); ++r) out << ds.text(r, col);
+    return out;
+}

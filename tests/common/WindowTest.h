@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QList>
 #include <QObject>
+#include <QPushButton>
 #include <functional>
 #include <memory>
 
 #include "app/ui/FormBase.h"
 #include "app/ui/Messages.h"
 #include "common/TestDb.h"
+#include "data/Dataset.h"
 
 // What the tests of the windows share: every message box is recorded and answered (Yes/No
 // boxes with m_answer), every modal window is handed to m_drive (closed unanswered when it is
@@ -22,6 +25,35 @@ protected:
     void freshDatabase();
     // Call last in cleanup.
     void dropDatabase();
+
+    // A control of a window by its designator (its object name). A missing one ends the test
+    // program at once with the name, rather than crashing somewhere after it.
+    template <typename T = QWidget>
+    static T* control(const QObject* window, const char* name) {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("%s has no %s named %s", qPrintable(window->objectName().isEmpty()
+                                                           ? window->metaObject()->className()
+                                                           : window->objectName()),
+                   T::staticMetaObject.className(), name);
+        return found;
+    }
+    static void click(const QObject* window, const char* button) {
+        control<QPushButton>(window, button)->click();
+    }
+    // The test's key events know no Cyrillic, so the text goes in as a whole.
+    static void type(const QObject* window, const char* edit, const QString& text) {
+        QLineEdit* e = control<QLineEdit>(window, edit);
+        e->clear();
+        e->insert(text);
+    }
+    static QString text(const QObject* window, const char* edit) {
+        return control<QLineEdit>(window, edit)->text();
+    }
+    // The texts of the message boxes shown so far.
+    QStringList boxTexts() const;
+    // One column of a dataset's visible rows as texts.
+    static QStringList column(Dataset& ds, const char* name);
 
     std::unique_ptr<TestDb> m_db;
     QList<MessageRecord> m_boxes;

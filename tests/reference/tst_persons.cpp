@@ -9,6 +9,7 @@
 #include "data/DataModule.h"
 #include "reference/persons.h"
 #include "reference/positions.h"
+#include "app/ui/DbLookupCombo.h"
 
 class TestPersons : public WindowTest {
     Q_OBJECT
@@ -16,12 +17,8 @@ class TestPersons : public WindowTest {
 
     Dataset& workers() { return DataModule6->workers; }
     Dataset& positions() { return DataModule6->staffpos; }
-    static QStringList column(Dataset& ds, const char* name) {
-        QStringList out;
-        for (int r = 0; r < ds.recordCount(); ++r) out << ds.text(r, ds.fieldIndex(QString::fromLatin1(name)));
-        return out;
-    }
     // The test's key events know no Cyrillic, so the text goes in as a whole.
+    using WindowTest::type;
     static void type(QLineEdit* edit, const QString& text) {
         edit->clear();
         edit->insert(text);
@@ -203,7 +200,7 @@ private slots:
         QVERIFY(list.locate(QStringLiteral("s_caption"), caption));
         const int recNo = list.recNo();
         const int before = m_db->count(QStringLiteral("from ") + table);
-        (person ? Form5->Button3 : Form26->Button3)->click();
+        click(person ? static_cast<QObject*>(Form5) : Form26, "Button3");
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[1].caption, QStringLiteral("Ошибка"));
         QVERIFY2(m_boxes[1].text.contains(QStringLiteral("foreign key")) || m_boxes[1].text.contains(QStringLiteral("внешн")),
@@ -275,22 +272,21 @@ private slots:
 
     // Without a department the position gets 0 and stays listed through the placeholder row.
     void positionWithoutDepartmentStaysListed() {
-        Form27->p_department->setKeyValue(QVariant());
+        control<DbLookupCombo>(Form27, "p_department")->setKeyValue(QVariant());
         m_drive = [](FormBase* w) {
-            auto* e = qobject_cast<TForm27*>(w);
-            e->Edit1->setText(QStringLiteral("  Уборщица O'Hara "));
-            e->Edit2->setText(QStringLiteral(" по \"графику\" "));
-            e->Button1->click();
-            return e->result();
+            type(w, "Edit1", QStringLiteral("  Уборщица O'Hara "));
+            type(w, "Edit2", QStringLiteral(" по \"графику\" "));
+            click(w, "Button1");
+            return w->result();
         };
-        Form26->Button1->click();
+        click(Form26, "Button1");
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(m_db->scalar(QStringLiteral("select s_description||'|'||id_department from hrms_staffpos.staffpos "
                                              "where s_caption='Уборщица O''Hara'")),
                  QStringLiteral("по \"графику\"|0"));
         QVERIFY(positions().locate(QStringLiteral("s_caption"), QStringLiteral("Уборщица O'Hara")));
         QCOMPARE(positions().field(QStringLiteral("s_dep")).asString(), QString());
-        type(Form26->Edit1, QStringLiteral("Убор"));
+        type(Form26, "Edit1", QStringLiteral("Убор"));
         QCOMPARE(column(positions(), "s_caption"), QStringList{QStringLiteral("Уборщица O'Hara")});
     }
 
@@ -299,19 +295,19 @@ private slots:
         const int recNo = positions().recNo();
         QString shown;
         m_drive = [&](FormBase* w) {
-            auto* e = qobject_cast<TForm27*>(w);
-            shown = e->Edit1->text() + '|' + e->p_department->currentText();
-            e->Edit1->setText(QStringLiteral("Ящик-гибщик"));
-            e->p_department->setKeyValue(7);
-            e->Button1->click();
-            return e->result();
+            auto* department = control<DbLookupCombo>(w, "p_department");
+            shown = text(w, "Edit1") + '|' + department->currentText();
+            type(w, "Edit1", QStringLiteral("Ящик-гибщик"));
+            department->setKeyValue(7);
+            click(w, "Button1");
+            return w->result();
         };
-        Form26->Button2->click();
+        click(Form26, "Button2");
         QCOMPARE(shown, QStringLiteral("Гибщик|Заготовительный цех"));
         QCOMPARE(m_db->scalar(QStringLiteral("select s_caption||'|'||id_department from hrms_staffpos.staffpos where id=9")),
                  QStringLiteral("Ящик-гибщик|7"));
         QCOMPARE(positions().recNo(), recNo);
-        QVERIFY(!Form27->cb_department.isOpen());
+        QVERIFY(!control<Dataset>(Form27, "cb_department")->isOpen());
     }
 };
 

@@ -1,4 +1,4 @@
-#include "app/ListBehaviours.h"
+#include "app/ui/ListBehaviours.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,7 +9,9 @@
 #include "app/ui/FormBase.h"
 #include "app/ui/Guard.h"
 #include "app/ui/Messages.h"
+#include "data/Command.h"
 #include "data/DataModule.h"
+#include "data/Dataset.h"
 #include "data/SqlParams.h"
 #include "data/Transaction.h"
 
@@ -114,14 +116,15 @@ void reopenAt(Dataset& dataset, int recNo) {
 
 void reopenKeepingPlace(Dataset& dataset) { reopenAt(dataset, dataset.recNo()); }
 
-void execute(const QString& statements) {
-    Transaction t(DataModule6->ADO_DB);
-    DataModule6->cmd_all.setCommandText(statements);
-    DataModule6->cmd_all.execute();
+void execute(odbc::Connection& db, const QString& statements) {
+    Transaction t(db);
+    Command command(&db);
+    command.setCommandText(statements);
+    command.execute();
     t.commit();
 }
 
-bool deleteCurrent(Dataset& list, const QString& table, const QString& question,
+bool deleteCurrent(odbc::Connection& db, Dataset& list, const QString& table, const QString& question,
                    const QStringList& extraStatements) {
     if (list.isEmpty()) return false;
     if (!Messages::confirmDelete(question)) return false;
@@ -129,9 +132,16 @@ bool deleteCurrent(Dataset& list, const QString& table, const QString& question,
     QString text = QStringLiteral("delete from ") + table + QStringLiteral(" where id=") +
                    QString::number(list.field(QStringLiteral("id")).asInteger());
     for (const QString& extra : extraStatements) text += QLatin1Char(';') + extra;
-    execute(text);
+    execute(db, text);
     reopenAt(list, recNo);
     return true;
+}
+
+void execute(const QString& statements) { execute(DataModule6->ADO_DB, statements); }
+
+bool deleteCurrent(Dataset& list, const QString& table, const QString& question,
+                   const QStringList& extraStatements) {
+    return deleteCurrent(DataModule6->ADO_DB, list, table, question, extraStatements);
 }
 
 bool allFilled(const QStringList& texts) {

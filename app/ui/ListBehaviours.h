@@ -8,6 +8,9 @@
 
 class Dataset;
 class DbGrid;
+namespace odbc {
+class Connection;
+}
 class DbLookupCombo;
 class FormBase;
 class QLineEdit;
@@ -48,12 +51,18 @@ void reopenKeepingPlace(Dataset& dataset);
 // Asks the delete question ("Удаление", Yes/No) and on Yes deletes the current record of the
 // list from the table together with the extra statements, all in one transaction, and reopens
 // the list at the same place. False when the user said No or the list was empty.
+bool deleteCurrent(odbc::Connection& db, Dataset& list, const QString& table,
+                   const QString& question = QStringLiteral("Удалить строку?"),
+                   const QStringList& extraStatements = {});
+
+// TRANSITIONAL: the same on the data module's connection.
+void execute(const QString& statements);
 bool deleteCurrent(Dataset& list, const QString& table,
                    const QString& question = QStringLiteral("Удалить строку?"),
                    const QStringList& extraStatements = {});
 
-// Runs built statements through the data module's command in one transaction.
-void execute(const QString& statements);
+// Runs built statements on the connection in one transaction.
+void execute(odbc::Connection& db, const QString& statements);
 
 // The common check of the edit windows: shows "Все поля должны быть заполнены!" and returns
 // false when any of the texts is empty after trimming.

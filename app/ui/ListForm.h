@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/ui/DbGrid.h"
+#include "app/ui/FormBase.h"
+#include "app/ui/ListBehaviours.h"
+
+namespace odbc {
+class Connection;
+}
+
+// A list window: the search box, the grid over one dataset and the buttons "Добавить",
+// "Изменить", "Удалить" and "Выход". The exit button closes the window and nothing else; Esc
+// presses it. A window builds its columns and connects its own handlers to the buttons.
+class ListForm : public FormBase {
+    Q_OBJECT
+public:
+    // `db` is the connection the window's deletes and other writes run on.
+    explicit ListForm(odbc::Connection& db, QWidget* parent = nullptr);
+
+    // TRANSITIONAL (removed when every window is in the house style): the old public names.
+    explicit ListForm(QWidget* parent = nullptr);
+    QLineEdit*& Edit1 = m_searchEdit;
+    DbGrid*& DBGrid1 = m_grid;
+    QPushButton*& Button1 = m_addButton;
+    QPushButton*& Button2 = m_editButton;
+    QPushButton*& Button3 = m_deleteButton;
+    QPushButton*& ButtonExit = m_exitButton;
+    void enterPickMode(int callerTag) { pickFor(callerTag); }
+    void enterNormalMode() { openForWork(); }
+
+    Dataset* listDataset() const { return m_grid->dataset(); }
+
+    // Opened by another window to pick a record: the caller's number in Tag, no adding or
+    // deleting, "Выбрать" as the default button, an empty search box. The window hands the
+    // choice back through what the caller registered for its number.
+    void pickFor(int callerTag);
+    // Opened for ordinary work (the main menu): puts back whatever picking changed.
+    void openForWork();
+
+protected:
+    void setListDataset(Dataset* dataset) { m_grid->setDataset(dataset); }
+    // Lays out the standard controls; call from the constructor once the columns are set.
+    void buildLayout();
+    // Search and arrows of the box over the list dataset (the filter text gets the typed text
+    // with its quotes doubled).
+    void installSearch(std::function<QString(const QString&)> filterText,
+                       behaviours::SearchKeys keys);
+    // The delete question and the delete of the current row, on the window's connection.
+    bool deleteCurrent(const QString& table,
+                       const QString& question = QStringLiteral("Удалить строку?"),
+                       const QStringList& extraStatements = {});
+
+    odbc::Connection& db() const { return m_db; }
+    QLineEdit* searchEdit() const { return m_searchEdit; }
+    DbGrid* grid() const { return m_grid; }
+    QPushButton* addButton() const { return m_addButton; }
+    QPushButton* editButton() const { return m_editButton; }
+    QPushButton* deleteButton() const { return m_deleteButton; }
+    QPushButton* exitButton() const { return m_exitButton; }
+
+private:
+    odbc::Connection& m_db;
+    QLineEdit* m_searchEdit;       // "Edit1"
+    DbGrid* m_grid;                // "DBGrid1"
+    QPushButton* m_addButton;      // "Button1": "Добавить"
+    QPushButton* m_editButton;     // "Button2": "Изменить"; "Выбрать" when picking
+    QPushButton* m_deleteButton;   // "Button3": "Удалить"
+    QPushButton* m_exitButton;     // "ButtonExit": "Выход"
+    bool m_picking = false;
+    QPushButton* m_workDefault = nullptr;  // the default button of ordinary work
+};
