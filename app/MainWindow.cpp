@@ -124,85 +124,28 @@ void TForm1::FormCreate() {
     Form23 = new TForm23;
 }
 
-// The reference lists: each menu item opens the shared list the window shows and closes it
-// again when the window returns.
-void TForm1::N19Click() {
-    DataModule6->department.open();
-    Form30->showModal();
-    DataModule6->department.close();
-}
+// Each window opened from the menu prepares itself for ordinary work.
+void TForm1::N19Click() { Form30->showFromMenu(); }
 
-void TForm1::N1Click() {
-    Form5->Tag = 0;  // the buttons a picking caller hid stay as it left them
-    DataModule6->workers.open();
-    Form5->showModal();
-    DataModule6->workers.close();
-}
+void TForm1::N1Click() { Form5->showFromMenu(); }
 
-void TForm1::N8Click() {
-    DataModule6->staffpos.open();
-    Form26->showModal();
-    DataModule6->staffpos.close();
-}
+void TForm1::N8Click() { Form26->showFromMenu(); }
 
-void TForm1::N21Click() {
-    DataModule6->role.open();
-    Form32->showModal();
-    DataModule6->role.close();
-}
+void TForm1::N21Click() { Form32->showFromMenu(); }
 
-void TForm1::N24Click() {
-    Form34->enterNormalMode();
-    Form34->CheckBox1->hide();
-    DataModule6->jur_person.open();
-    Form34->showModal();
-    DataModule6->jur_person.close();
-    Form34->CheckBox1->show();
-}
+void TForm1::N24Click() { Form34->showFromMenu(); }
 
-void TForm1::N9Click() {
-    DataModule6->nomenclature.open();
-    Form28->showModal();
-    DataModule6->nomenclature.close();
-}
+void TForm1::N9Click() { Form28->showFromMenu(); }
 
-void TForm1::N20Click() {
-    Form35->enterNormalMode();
-    DataModule6->role.open();
-    Form35->showModal();
-    DataModule6->role.close();
-}
+void TForm1::N20Click() { Form35->showFromMenu(); }
 
-void TForm1::N3Click() {
-    Form3->enterNormalMode();
-    Form3->showModal();
-    DataModule6->inventory_items.close();
-}
+void TForm1::N3Click() { Form3->showFromMenu(); }
 
-void TForm1::N4Click() {
-    Form4->enterNormalMode();
-    DataModule6->proc_tech.open();
-    Form4->showModal();
-    DataModule6->proc_tech.close();
-}
+void TForm1::N4Click() { Form4->showFromMenu(); }
 
-void TForm1::N6Click() {
-    Form8->enterNormalMode();
-    DataModule6->operation_type.open();
-    Form8->showModal();
-    DataModule6->operation_type.close();
-}
+void TForm1::N6Click() { Form8->showFromMenu(); }
 
-void TForm1::N17Click() {
-    Form41->Tag = 0;
-    Form41->Button1->show();
-    Form41->Button3->show();
-    DataModule6->app_doc.open();
-    DataModule6->app_doc.setSort(QStringLiteral("d_date DESC, s_person_caption ASC"));
-    Form41->showModal();
-    DataModule6->app_doc.close();
-    DataModule6->stock.close();
-}
+void TForm1::N17Click() { Form41->showFromMenu(); }
 
 void TForm1::N28Click() {
     if (Messages::show(QStringLiteral("Ошибка"), QStringLiteral("Очистить базу?"), MsgIcon::Error,

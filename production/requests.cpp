@@ -592,3 +592,14 @@ void TForm44::Button1Click() {
     Form42->app_spec.open();
     accept();
 }
+
+void TForm41::showFromMenu() {
+    Tag = 0;
+    Button1->show();
+    Button3->show();
+    DataModule6->app_doc.open();
+    DataModule6->app_doc.setSort(QStringLiteral("d_date DESC, s_person_caption ASC"));
+    showModal();
+    DataModule6->app_doc.close();
+    DataModule6->stock.close();
+}

@@ -18,6 +18,8 @@ class TForm41 : public FormBase {
     Q_OBJECT
 public:
     explicit TForm41(QWidget* parent = nullptr);
+    // Opened from the main menu for ordinary work; returns when the window closes.
+    void showFromMenu();
 
     DbGrid* DBGridEh1;
     QPushButton* Button1;  // "Добавить"

@@ -173,3 +173,12 @@ void TForm14::Button5Click() {
     list.open();
     accept();
 }
+
+void TForm34::showFromMenu() {
+    openForWork();
+    CheckBox1->hide();
+    DataModule6->jur_person.open();
+    showModal();
+    DataModule6->jur_person.close();
+    CheckBox1->show();
+}

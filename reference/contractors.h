@@ -21,6 +21,8 @@ class TForm34 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm34(QWidget* parent = nullptr);
+    // Opened from the main menu for ordinary work; returns when the window closes.
+    void showFromMenu();
 
     QPushButton* Button4;   // "Выход", the exit button of the base
     QCheckBox* CheckBox1;   // "Заявки": only contractors with purchase documents

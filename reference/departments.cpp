@@ -160,3 +160,9 @@ void TForm31::Button1Click() {
     list.open();
     accept();
 }
+
+void TForm30::showFromMenu() {
+    DataModule6->department.open();
+    showModal();
+    DataModule6->department.close();
+}

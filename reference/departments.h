@@ -17,6 +17,8 @@ class TForm30 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm30(QWidget* parent = nullptr);
+    // Opened from the main menu for ordinary work; returns when the window closes.
+    void showFromMenu();
 
     QPushButton* Button5;  // "Добавить" (the base's Button1)
     QPushButton* Button4;  // "Выход" (the base's exit button)

@@ -480,3 +480,9 @@ void TForm303::Button2Click() {
     inventory_items.setRecNo(recNo);
     accept();
 }
+
+void TForm3::showFromMenu() {
+    openForWork();
+    showModal();
+    DataModule6->inventory_items.close();
+}

@@ -22,6 +22,8 @@ class TForm3 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
+    // Opened from the main menu for ordinary work; returns when the window closes.
+    void showFromMenu();
 
     // Kind of nomenclature offered by "Добавить"; the list of kinds sets it, every close
     // sets it to -1.

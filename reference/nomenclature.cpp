@@ -133,3 +133,9 @@ void TForm29::Button1Click() {
     list.open();
     accept();
 }
+
+void TForm28::showFromMenu() {
+    DataModule6->nomenclature.open();
+    showModal();
+    DataModule6->nomenclature.close();
+}

@@ -15,6 +15,8 @@ class TForm28 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm28(QWidget* parent = nullptr);
+    // Opened from the main menu for ordinary work; returns when the window closes.
+    void showFromMenu();
 
     DbGrid* DBGridEh1;     // the grid of the base, under the window's own name
     QPushButton* Button5;  // "Добавить", the base's Button1

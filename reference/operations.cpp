@@ -108,3 +108,10 @@ void TForm9::Button1Click() {
     list.open();
     accept();
 }
+
+void TForm8::showFromMenu() {
+    openForWork();
+    DataModule6->operation_type.open();
+    showModal();
+    DataModule6->operation_type.close();
+}

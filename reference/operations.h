@@ -11,6 +11,8 @@ class TForm8 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm8(QWidget* parent = nullptr);
+    // Opened from the main menu for ordinary work; returns when the window closes.
+    void showFromMenu();
 
     void Button1Click();
     void Button2Click();

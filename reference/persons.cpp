@@ -239,3 +239,10 @@ void TForm2::Button1Click() {
     workers().open();
     accept();
 }
+
+void TForm5::showFromMenu() {
+    Tag = 0;  // the buttons a picking caller hid stay as it left them
+    DataModule6->workers.open();
+    showModal();
+    DataModule6->workers.close();
+}

@@ -37,6 +37,8 @@ class TForm5 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm5(QWidget* parent = nullptr);
+    // Opened from the main menu for ordinary work; returns when the window closes.
+    void showFromMenu();
 
     int picked = 0;
 

@@ -131,3 +131,9 @@ bool TForm27::save() {
 void TForm27::closed() {
     if (Tag != 1) m_departments.close();
 }
+
+void TForm26::showFromMenu() {
+    DataModule6->staffpos.open();
+    showModal();
+    DataModule6->staffpos.close();
+}

@@ -12,6 +12,8 @@ class TForm26 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm26(QWidget* parent = nullptr);
+    // Opened from the main menu for ordinary work; returns when the window closes.
+    void showFromMenu();
 
 protected:
     void showEvent(QShowEvent* event) override;

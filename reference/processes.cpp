@@ -375,3 +375,10 @@ void TForm33::Button3Click() {
                               processDeleteQuestion);
     reopenTotal();
 }
+
+void TForm4::showFromMenu() {
+    openForWork();
+    DataModule6->proc_tech.open();
+    showModal();
+    DataModule6->proc_tech.close();
+}

@@ -16,6 +16,8 @@ class TForm4 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm4(QWidget* parent = nullptr);
+    // Opened from the main menu for ordinary work; returns when the window closes.
+    void showFromMenu();
 
     // The item whose processes are shown when the item list opens this window with Tag 2.
     int item_id = 0;

@@ -141,3 +141,16 @@ void TForm58::Button5Click() {
     }
     accept();
 }
+
+void TForm32::showFromMenu() {
+    DataModule6->role.open();
+    showModal();
+    DataModule6->role.close();
+}
+
+void TForm35::showFromMenu() {
+    openForWork();
+    DataModule6->role.open();
+    showModal();
+    DataModule6->role.close();
+}

@@ -12,6 +12,8 @@ class TForm32 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm32(QWidget* parent = nullptr);
+    // Opened from the main menu for ordinary work; returns when the window closes.
+    void showFromMenu();
 
     QPushButton* Button5;  // "Добавить" (the base's Button1)
     QPushButton* Button4;  // "Выход"
@@ -26,6 +28,8 @@ class TForm35 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm35(QWidget* parent = nullptr);
+    // Opened from the main menu for ordinary work; returns when the window closes.
+    void showFromMenu();
 
     DbGrid* DBGridEh1;     // the base's grid
     QPushButton* Button4;  // "Выход"
