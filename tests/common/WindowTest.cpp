@@ -7,7 +7,8 @@ void WindowTest::installSeams() {
         m_boxes << m;
         return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
     });
-    FormBase::setModalHook([this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
+    FormBase::setModalHook(
+        [this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
     DataModule6 = new TDataModule6;
 }
 
@@ -36,4 +37,14 @@ QStringList WindowTest::column(Dataset& ds, const char* name) {
     const int col = ds.fieldIndex(QString::fromLatin1(name));
     for (int r = 0; r < ds.recordCount(); ++r) out << ds.text(r, col);
     return out;
+}
+
+void WindowTest::driveByWindow() {
+    m_on.clear();
+    m_shown.clear();
+    m_drive = [this](FormBase* w) {
+        m_shown << w;
+        if (const auto user = m_on.value(w)) user();
+        return w->result();
+    };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QLineEdit>
 #include <QList>
 #include <QObject>
@@ -32,9 +33,9 @@ protected:
     static T* control(const QObject* window, const char* name) {
         T* found = window->findChild<T*>(QString::fromLatin1(name));
         if (!found)
-            qFatal("%s has no %s named %s", qPrintable(window->objectName().isEmpty()
-                                                           ? window->metaObject()->className()
-                                                           : window->objectName()),
+            qFatal("%s has no %s named %s",
+                   qPrintable(window->objectName().isEmpty() ? window->metaObject()->className()
+                                                             : window->objectName()),
                    T::staticMetaObject.className(), name);
         return found;
     }
@@ -59,4 +60,10 @@ protected:
     QList<MessageRecord> m_boxes;
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
     std::function<int(FormBase*)> m_drive;  // what the next modal window does
+
+    // Makes m_drive run, for each window shown modally, what m_on holds for it (a window
+    // without an entry just closes) and record it in m_shown. Both start empty.
+    void driveByWindow();
+    QHash<const FormBase*, std::function<void()>> m_on;
+    QList<const FormBase*> m_shown;
 };
