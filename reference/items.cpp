@@ -1,16 +1,16 @@
 #include "reference/items.h"
 
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QScopeGuard>
-#include <QHBoxLayout>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 #include "app/forms.h"
+#include "app/ui/DbLookupCombo.h"
 #include "app/ui/Guard.h"
 #include "app/ui/KeyFilters.h"
 #include "app/ui/Messages.h"
-#include "app/ui/EditLayout.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
 #include "data/SqlParams.h"
@@ -43,6 +43,16 @@ void setPick(std::map<int, ItemPickHandBack>& picks, int tag, ItemPickHandBack h
         picks.erase(tag);
 }
 
+// Runs the hand-back registered for the list's Tag with the list standing on its current
+// record; true when there was one. The list stands on the same record number afterwards.
+bool handBack(const std::map<int, ItemPickHandBack>& picks, int tag, Dataset& list) {
+    const int recNo = list.recNo();
+    const auto it = picks.find(tag);
+    if (it != picks.end()) it->second(list);
+    list.setRecNo(recNo);
+    return it != picks.end();
+}
+
 // Both item lists sort the same two columns.
 void installItemTitleSort(DbGrid* grid) {
     behaviours::installTitleSort(
@@ -64,45 +74,49 @@ QString lookupKey(const DbLookupCombo* box, const QString& what) {
 
 // ---------------------------------------------------------------------------------------------
 
-TForm3::TForm3(QWidget* parent) : ListForm(parent), pt_cnt(&DataModule6->ADO_DB) {
+TForm3::TForm3(QWidget* parent)
+    : ListForm(DataModule6->ADO_DB, parent), m_processCount(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("ТМЦ (3)"));
-    DBGridEh1 = DBGrid1;
-    Button8 = ButtonExit;
-    pt_cnt.setSql(QStringLiteral(
-        "select count(*) as cnt from mnf_proc_tech.proc_tech pt where pt.id_inventory_items = :id_ii"));
+    grid()->setObjectName(QStringLiteral("DBGridEh1"));
+    exitButton()->setObjectName(QStringLiteral("Button8"));
+    m_processCount.setObjectName(QStringLiteral("pt_cnt"));
+    m_processCount.setSql(
+        QStringLiteral("select count(*) as cnt from mnf_proc_tech.proc_tech pt where "
+                       "pt.id_inventory_items = :id_ii"));
 
-    DBGridEh1->setColumns({{QStringLiteral("marka"), QStringLiteral("Наименование")},
-                           {QStringLiteral("s_nom"), QStringLiteral("Вид номенклатуры")},
-                           {QStringLiteral("cost_price"), QStringLiteral("Себес.")},
-                           {QStringLiteral("s_identification"), QStringLiteral("Ед. изм.")},
-                           {QStringLiteral("width"), QStringLiteral("Длина")},
-                           {QStringLiteral("thick"), QStringLiteral("Толщина")},
-                           {QStringLiteral("massa_kg"), QStringLiteral("Масса")},
-                           {QStringLiteral("massa"), QStringLiteral("Расх. МТР")},
-                           {QStringLiteral("s_ral"), QStringLiteral("Краска")},
-                           {QStringLiteral("ral_cons"), QStringLiteral("Расх. кр.")},
-                           {QStringLiteral("s_type"), QStringLiteral("Тип ТМЦ")},
-                           {QStringLiteral("tp_cnt"), QStringLiteral("ТП"), -1, true}});
+    grid()->setColumns({{QStringLiteral("marka"), QStringLiteral("Наименование")},
+                        {QStringLiteral("s_nom"), QStringLiteral("Вид номенклатуры")},
+                        {QStringLiteral("cost_price"), QStringLiteral("Себес.")},
+                        {QStringLiteral("s_identification"), QStringLiteral("Ед. изм.")},
+                        {QStringLiteral("width"), QStringLiteral("Длина")},
+                        {QStringLiteral("thick"), QStringLiteral("Толщина")},
+                        {QStringLiteral("massa_kg"), QStringLiteral("Масса")},
+                        {QStringLiteral("massa"), QStringLiteral("Расх. МТР")},
+                        {QStringLiteral("s_ral"), QStringLiteral("Краска")},
+                        {QStringLiteral("ral_cons"), QStringLiteral("Расх. кр.")},
+                        {QStringLiteral("s_type"), QStringLiteral("Тип ТМЦ")},
+                        {QStringLiteral("tp_cnt"), QStringLiteral("ТП"), -1, true}});
     setListDataset(&DataModule6->inventory_items);
-    Button2->setDefault(true);
+    editButton()->setDefault(true);
 
     // The search of this list differs from the common one (an erased search keeps only items
     // with a process), so only the arrows come from the shared behaviour.
-    connect(Edit1, &QLineEdit::textChanged, this, guard([this](const QString& t) { Edit1Change(t); }));
-    behaviours::installSearchArrows(Edit1, [this] { return listDataset(); },
-                                    behaviours::SearchKeys::ArrowsOnly);
-    installItemTitleSort(DBGridEh1);
+    connect(searchEdit(), &QLineEdit::textChanged, this,
+            guard([this](const QString& t) { search(t); }));
+    behaviours::installSearchArrows(
+        searchEdit(), [this] { return listDataset(); }, behaviours::SearchKeys::ArrowsOnly);
+    installItemTitleSort(grid());
 
-    onClicked(Button1, this, [this] { Button1Click(); });
-    onClicked(Button2, this, [this] { Button2Click(); });
-    onClicked(Button3, this, [this] { Button3Click(); });
-    connect(DBGridEh1, &DbGrid::rowDoubleClicked, this, guard([this] { Button2Click(); }));
-    connect(DBGridEh1, &DbGrid::cellButtonClicked, this, guard([this](const QString& field) {
-                if (field == QLatin1String("tp_cnt")) ProcessesClick();
+    onClicked(addButton(), this, [this] { addItem(); });
+    onClicked(editButton(), this, [this] { editOrPick(); });
+    onClicked(deleteButton(), this, [this] { deleteItem(); });
+    connect(grid(), &DbGrid::rowDoubleClicked, this, guard([this] { editOrPick(); }));
+    connect(grid(), &DbGrid::cellButtonClicked, this, guard([this](const QString& field) {
+                if (field == QLatin1String("tp_cnt")) showProcesses();
             }));
 
     // Twelve columns: room for all of them without scrolling sideways.
-    DBGridEh1->setMinimumSize(1160, 520);
+    grid()->setMinimumSize(1160, 520);
     buildLayout();
     setupWindow(false);
 }
@@ -117,13 +131,19 @@ void TForm3::registerProcessViewer(std::function<void(qint64, const QString&)> v
     processViewer() = std::move(viewer);
 }
 
+void TForm3::showFromMenu() {
+    openForWork();
+    showModal();
+    items().close();
+}
+
 void TForm3::pickItem(int callerTag, const QString& itemSql, const QString& filter,
                       bool withProcessViewer) {
     Dataset& list = items();
     const QString savedSql = list.sql();
-    const QList<GridColumn> savedColumns = DBGridEh1->columns();
+    const QList<GridColumn> savedColumns = grid()->columns();
     const auto restore = qScopeGuard([&] {
-        DBGridEh1->setColumns(savedColumns);
+        grid()->setColumns(savedColumns);
         openForWork();
         list.setFiltered(false);
         list.close();
@@ -140,7 +160,7 @@ void TForm3::pickItem(int callerTag, const QString& itemSql, const QString& filt
     if (!withProcessViewer) {
         QList<GridColumn> columns = savedColumns;
         if (!columns.isEmpty()) columns.last().cellButton = false;
-        DBGridEh1->setColumns(columns);
+        grid()->setColumns(columns);
     }
     showModal();
 }
@@ -157,28 +177,28 @@ void TForm3::showKind(qint64 kindId) {
     list.setFiltered(true);
     // The list keeps its Tag: from here it is used as from the menu, or as the pick caller
     // left it.
-    preset_id_nom = int(kindId);
+    m_presetKind = int(kindId);
     showModal();
 }
 
 void TForm3::showEvent(QShowEvent* event) {
     ListForm::showEvent(event);
-    if (!event->spontaneous()) guarded([this] { FormActivate(); });
+    if (!event->spontaneous()) guarded([this] { openList(); });
 }
 
-void TForm3::FormActivate() {
+void TForm3::openList() {
     items().open();
     items().setSort(defaultSort);
-    if (Edit1->isVisibleTo(this)) Edit1->setFocus();
+    if (searchEdit()->isVisibleTo(this)) searchEdit()->setFocus();
 }
 
 void TForm3::done(int result) {
     items().close();
-    preset_id_nom = -1;
+    m_presetKind = -1;
     ListForm::done(result);
 }
 
-void TForm3::Edit1Change(const QString& text) {
+void TForm3::search(const QString& text) {
     Dataset& ds = items();
     if (text.isEmpty()) {
         // The switch stays as it was: after an erased search only items with a process remain.
@@ -192,259 +212,264 @@ void TForm3::Edit1Change(const QString& text) {
     ds.setFiltered(true);
 }
 
-void TForm3::Button1Click() {
+void TForm3::addItem() {
     const int recNo = items().recNo();
-    for (QLineEdit* e : {Form7->Edit1, Form7->Edit2, Form7->Edit3, Form7->Edit4, Form7->Edit5, Form7->Edit6})
-        e->clear();
-    Form7->msm.open();
-    Form7->operation_state.open();
-    Form7->nomenclature.open();
-    Form7->cb_operation_state->setKeyValue(QVariant());
-    Form7->cb_msm->setKeyValue(QVariant());
-    Form7->combo_nomenclature->setKeyValue(preset_id_nom);
-    Form7->Tag = 1;
+    Form7->openForAdding(m_presetKind);
     Form7->showModal();
-    Form7->operation_state.close();
-    Form7->nomenclature.close();
-    Form7->msm.close();
     if (items().isOpen() && !items().isEmpty()) items().setRecNo(recNo);
 }
 
-void TForm3::Button2Click() {
+void TForm3::editItem() {
     Dataset& ds = items();
-    if (!ds.isOpen() || ds.isEmpty()) return;
     const int recNo = ds.recNo();
+    Form7->openForEditing(ds);
+    Form7->showModal();
+    if (ds.isOpen() && !ds.isEmpty()) ds.setRecNo(recNo);
+}
 
-    if (Tag == 0) {
-        Form7->msm.open();
-        Form7->operation_state.open();
-        Form7->nomenclature.open();
-        Form7->Tag = 2;
-        Form7->Edit1->setText(ds.field(QStringLiteral("marka")).asString().trimmed());
-        Form7->Edit2->setText(ds.field(QStringLiteral("massa")).asString().trimmed());
-        Form7->Edit3->setText(ds.field(QStringLiteral("width")).asString().trimmed());
-        Form7->Edit4->setText(ds.field(QStringLiteral("thick")).asString().trimmed());
-        Form7->Edit5->setText(ds.field(QStringLiteral("ral_cons")).asString().trimmed());
-        Form7->Edit6->setText(ds.field(QStringLiteral("massa_kg")).asString().trimmed());
-        Form7->combo_nomenclature->setKeyValue(ds.field(QStringLiteral("id_nom")).asInteger());
-        Form7->cb_operation_state->setKeyValue(ds.field(QStringLiteral("id_type")).asInteger());
-        Form7->cb_msm->setKeyValue(ds.field(QStringLiteral("id_msm")).asInteger());
-        Form7->showModal();
-        Form7->msm.close();
-        Form7->operation_state.close();
-        Form7->nomenclature.close();
-        if (ds.isOpen() && !ds.isEmpty()) ds.setRecNo(recNo);
-        return;
-    }
+void TForm3::editOrPick() {
+    if (!items().isOpen() || items().isEmpty()) return;
+    if (Tag == 0)
+        editItem();
+    else
+        pickCurrent();
+}
 
-    const auto it = form3Picks().find(Tag);
-    if (it == form3Picks().end()) {
-        ds.setRecNo(recNo);
-        return;
-    }
+void TForm3::pickCurrent() {
+    Dataset& ds = items();
+    if (form3Picks().find(Tag) == form3Picks().end()) return;
     if (Tag == 44) {
         // A request line needs a process to make the item by.
-        pt_cnt.setParam(QStringLiteral("id_ii"), ds.field(QStringLiteral("id")).asInteger());
-        qint64 count = 0;
-        try {
-            pt_cnt.open();
-            count = pt_cnt.field(QStringLiteral("cnt")).asInteger();
-        } catch (...) {
-            pt_cnt.close();
-            throw;
-        }
-        pt_cnt.close();
-        if (count == 0) {
+        m_processCount.setParam(QStringLiteral("id_ii"),
+                                ds.field(QStringLiteral("id")).asInteger());
+        const auto release = qScopeGuard([this] { m_processCount.close(); });
+        m_processCount.open();
+        if (m_processCount.field(QStringLiteral("cnt")).asInteger() == 0) {
             Messages::error(QStringLiteral("Техпроцесс не найден!"));
-            ds.setRecNo(recNo);
             return;
         }
     }
-    it->second(ds);
-    ds.setRecNo(recNo);
-    accept();
+    if (handBack(form3Picks(), Tag, ds)) accept();
 }
 
-void TForm3::Button3Click() { behaviours::deleteCurrent(items(), itemsTable); }
+void TForm3::deleteItem() { deleteCurrent(itemsTable); }
 
-void TForm3::ProcessesClick() {
+void TForm3::showProcesses() {
     Dataset& ds = items();
     if (!ds.isOpen() || ds.isEmpty()) return;
     const qint64 id = ds.field(QStringLiteral("id")).asInteger();
     const QString marka = ds.field(QStringLiteral("marka")).asString();
     Dataset& pt = DataModule6->proc_tech;
-    pt.setFilter(QStringLiteral("id_inventory_items=") + sql::key(id));
-    pt.setFiltered(true);
-    try {
-        pt.open();
-        if (processViewer()) processViewer()(id, marka);
-    } catch (...) {
+    const auto release = qScopeGuard([&pt] {
         pt.close();
         pt.setFiltered(false);
-        throw;
-    }
-    pt.close();
-    pt.setFiltered(false);
+    });
+    pt.setFilter(QStringLiteral("id_inventory_items=") + sql::key(id));
+    pt.setFiltered(true);
+    pt.open();
+    if (processViewer()) processViewer()(id, marka);
 }
 
 // ---------------------------------------------------------------------------------------------
 
 TForm7::TForm7(QWidget* parent)
-    : FormBase(parent),
-      nomenclature(&DataModule6->ADO_DB),
-      operation_state(&DataModule6->ADO_DB),
-      msm(&DataModule6->ADO_DB) {
+    : EditForm(parent),
+      m_kinds(&DataModule6->ADO_DB, this),
+      m_types(&DataModule6->ADO_DB, this),
+      m_units(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Ведение (7)"));
-    nomenclature.setSql(QStringLiteral("select * from cmn_inventory_items.nomenclature order by s_caption"));
-    operation_state.setSql(QStringLiteral("select * from cmn_inventory_items.ii_type"));
-    msm.setSql(QStringLiteral("select * from cmn_msm.msm"));
+    m_kinds.setObjectName(QStringLiteral("nomenclature"));
+    m_kinds.setSql(
+        QStringLiteral("select * from cmn_inventory_items.nomenclature order by s_caption"));
+    m_types.setObjectName(QStringLiteral("operation_state"));
+    m_types.setSql(QStringLiteral("select * from cmn_inventory_items.ii_type"));
+    m_units.setObjectName(QStringLiteral("msm"));
+    m_units.setSql(QStringLiteral("select * from cmn_msm.msm"));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Данные ТМЦ"), this);
-    Edit1 = new QLineEdit(GroupBox1);
-    Edit2 = new QLineEdit(GroupBox1);
-    Edit3 = new QLineEdit(GroupBox1);
-    Edit4 = new QLineEdit(GroupBox1);
-    Edit5 = new QLineEdit(GroupBox1);
-    Edit6 = new QLineEdit(GroupBox1);
-    for (QLineEdit* e : {Edit2, Edit3, Edit4, Edit5, Edit6}) installDecimalFilter(e);
-    combo_nomenclature = new DbLookupCombo(GroupBox1);
-    cb_operation_state = new DbLookupCombo(GroupBox1);
-    cb_msm = new DbLookupCombo(GroupBox1);
-    combo_nomenclature->setListSource(&nomenclature, QStringLiteral("id"), QStringLiteral("s_caption"));
-    cb_operation_state->setListSource(&operation_state, QStringLiteral("id"), QStringLiteral("s_caption"));
-    cb_msm->setListSource(&msm, QStringLiteral("id"), QStringLiteral("s_identification"));
+    auto* group = new QGroupBox(QStringLiteral("Данные ТМЦ"), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    const auto edit = [group](const char* name) {
+        auto* e = new QLineEdit(group);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    const auto lookup = [group](const char* name, Dataset* list, const char* listField) {
+        auto* box = new DbLookupCombo(group);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setListSource(list, QStringLiteral("id"), QString::fromLatin1(listField));
+        return box;
+    };
+    m_nameEdit = edit("Edit1");
+    m_massEdit = edit("Edit2");
+    m_lengthEdit = edit("Edit3");
+    m_thickEdit = edit("Edit4");
+    m_paintEdit = edit("Edit5");
+    m_weightEdit = edit("Edit6");
+    for (QLineEdit* e : {m_massEdit, m_lengthEdit, m_thickEdit, m_paintEdit, m_weightEdit})
+        installDecimalFilter(e);
+    m_kindBox = lookup("combo_nomenclature", &m_kinds, "s_caption");
+    m_typeBox = lookup("cb_operation_state", &m_types, "s_caption");
+    m_unitBox = lookup("cb_msm", &m_units, "s_identification");
 
-    auto* form = new QFormLayout(GroupBox1);
-    form->addRow(QStringLiteral("Наименование"), Edit1);
-    form->addRow(QStringLiteral("Вид номенклатуры"), combo_nomenclature);
-    form->addRow(QStringLiteral("Тип"), cb_operation_state);
-    form->addRow(QStringLiteral("Ед. изм."), cb_msm);
-    form->addRow(QStringLiteral("Расх. МТР"), Edit2);
-    form->addRow(QStringLiteral("Длина (мм)"), Edit3);
-    form->addRow(QStringLiteral("Толщина (мм)"), Edit4);
-    form->addRow(QStringLiteral("Расх. краски"), Edit5);
-    form->addRow(QStringLiteral("Масса"), Edit6);
-    Edit1->setMinimumWidth(320);
+    auto* form = new QFormLayout(group);
+    form->addRow(QStringLiteral("Наименование"), m_nameEdit);
+    form->addRow(QStringLiteral("Вид номенклатуры"), m_kindBox);
+    form->addRow(QStringLiteral("Тип"), m_typeBox);
+    form->addRow(QStringLiteral("Ед. изм."), m_unitBox);
+    form->addRow(QStringLiteral("Расх. МТР"), m_massEdit);
+    form->addRow(QStringLiteral("Длина (мм)"), m_lengthEdit);
+    form->addRow(QStringLiteral("Толщина (мм)"), m_thickEdit);
+    form->addRow(QStringLiteral("Расх. краски"), m_paintEdit);
+    form->addRow(QStringLiteral("Масса"), m_weightEdit);
+    m_nameEdit->setMinimumWidth(320);
 
-    Button1 = new QPushButton(QStringLiteral("Записать"), this);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button1->setDefault(true);
-    Button2->setAutoDefault(false);
-    onClicked(Button1, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);  // Esc presses it too
-
-    layoutEditWindow(this, GroupBox1, {Button1, Button2});
-
-    behaviours::installWheelStepping(this, {combo_nomenclature});
+    buildLayout(group, QStringLiteral("Button1"), QStringLiteral("Button2"));
+    setInitialFocus(m_nameEdit);
+    behaviours::installWheelStepping(this, {m_kindBox});
     // The units are there from the start; a start without a connection opens them later.
     try {
-        if (DataModule6->ADO_DB.isOpen()) msm.open();
+        if (DataModule6->ADO_DB.isOpen()) m_units.open();
     } catch (const DbError&) {
     }
     setupWindow(false);
 }
 
-void TForm7::showEvent(QShowEvent* event) {
-    FormBase::showEvent(event);
-    if (!event->spontaneous()) FormActivate();
+void TForm7::openLookups() {
+    for (Dataset* list : {&m_units, &m_types, &m_kinds}) {
+        list->close();
+        list->open();
+    }
 }
 
-void TForm7::FormActivate() { Edit1->setFocus(); }
+void TForm7::openForAdding(int presetKind) {
+    Tag = 1;
+    m_itemId = 0;
+    for (QLineEdit* e :
+         {m_nameEdit, m_massEdit, m_lengthEdit, m_thickEdit, m_paintEdit, m_weightEdit})
+        e->clear();
+    openLookups();
+    m_typeBox->setKeyValue(QVariant());
+    m_unitBox->setKeyValue(QVariant());
+    m_kindBox->setKeyValue(presetKind);
+}
 
-void TForm7::done(int result) {
-    nomenclature.close();
-    FormBase::done(result);
+void TForm7::openForEditing(const Dataset& items) {
+    Tag = 2;
+    openLookups();
+    const auto fill = [&items](QLineEdit* e, const char* field) {
+        e->setText(items.field(QString::fromLatin1(field)).asString().trimmed());
+    };
+    fill(m_nameEdit, "marka");
+    fill(m_massEdit, "massa");
+    fill(m_lengthEdit, "width");
+    fill(m_thickEdit, "thick");
+    fill(m_paintEdit, "ral_cons");
+    fill(m_weightEdit, "massa_kg");
+    m_itemId = items.field(QStringLiteral("id")).asInteger();
+    m_kindBox->setKeyValue(items.field(QStringLiteral("id_nom")).asInteger());
+    m_typeBox->setKeyValue(items.field(QStringLiteral("id_type")).asInteger());
+    m_unitBox->setKeyValue(items.field(QStringLiteral("id_msm")).asInteger());
+}
+
+void TForm7::closed() {
+    for (Dataset* list : {&m_kinds, &m_types, &m_units}) list->close();
 }
 
 QString TForm7::buildStatement() const {
-    const QString marka = sql::text(Edit1->text().trimmed());
+    const QString marka = sql::text(m_nameEdit->text().trimmed());
 
     // Nothing chosen (no key, or the list's "none" preset) is the empty kind 0.
     QString kind = QStringLiteral("0");
-    const QVariant kindKey = combo_nomenclature->keyValue();
+    const QVariant kindKey = m_kindBox->keyValue();
     if (kindKey.isValid() && kindKey.toLongLong() > 0) kind = sql::key(kindKey.toLongLong());
 
-    const QString massa = sql::number(Edit2->text(), QStringLiteral("Расх. МТР"));
-    const QString width = sql::number(Edit3->text(), QStringLiteral("Длина (мм)"));
-    const QString thick = sql::number(Edit4->text(), QStringLiteral("Толщина (мм)"));
-    const QString ralCons = sql::number(Edit5->text(), QStringLiteral("Расх. краски"));
-    const QString massaKg = sql::number(Edit6->text(), QStringLiteral("Масса"));
+    const QString massa = sql::number(m_massEdit->text(), QStringLiteral("Расх. МТР"));
+    const QString width = sql::number(m_lengthEdit->text(), QStringLiteral("Длина (мм)"));
+    const QString thick = sql::number(m_thickEdit->text(), QStringLiteral("Толщина (мм)"));
+    const QString ralCons = sql::number(m_paintEdit->text(), QStringLiteral("Расх. краски"));
+    const QString massaKg = sql::number(m_weightEdit->text(), QStringLiteral("Масса"));
 
     // Painted exactly when some paint is used per piece.
     QString number = ralCons;
-    const QString delim = DataModule6->delim.isEmpty() ? QStringLiteral(".") : DataModule6->delim.left(1);
+    const QString delim =
+        DataModule6->delim.isEmpty() ? QStringLiteral(".") : DataModule6->delim.left(1);
     number.replace(delim, QStringLiteral("."));
     const QString paint = number.toDouble() > 0 ? QStringLiteral("1") : QStringLiteral("0");
 
-    const QString type = lookupKey(cb_operation_state, QStringLiteral("Тип"));
-    const QString unit = lookupKey(cb_msm, QStringLiteral("Ед. изм."));
+    const QString type = lookupKey(m_typeBox, QStringLiteral("Тип"));
+    const QString unit = lookupKey(m_unitBox, QStringLiteral("Ед. изм."));
 
     if (Tag == 1)
-        return QStringLiteral("insert into cmn_inventory_items.inventory_items(marka, id_nom, massa,id_type, "
-                              "width, thick, ral, id_msm, ral_cons,massa_kg)VALUES(") +
-               marka + QStringLiteral(" , ") + kind + QStringLiteral(", ") + massa + QStringLiteral(", ") + type +
-               QStringLiteral(", ") + width + QStringLiteral(", ") + thick + QStringLiteral(", ") + paint +
-               QStringLiteral("::t_boolean, ") + unit + QStringLiteral(", ") + ralCons + QStringLiteral(", ") +
-               massaKg + QStringLiteral(")");
+        return QStringLiteral(
+                   "insert into cmn_inventory_items.inventory_items(marka, id_nom, massa,id_type, "
+                   "width, thick, ral, id_msm, ral_cons,massa_kg)VALUES(") +
+               marka + QStringLiteral(" , ") + kind + QStringLiteral(", ") + massa +
+               QStringLiteral(", ") + type + QStringLiteral(", ") + width + QStringLiteral(", ") +
+               thick + QStringLiteral(", ") + paint + QStringLiteral("::t_boolean, ") + unit +
+               QStringLiteral(", ") + ralCons + QStringLiteral(", ") + massaKg +
+               QStringLiteral(")");
 
-    const qint64 id = DataModule6->inventory_items.field(QStringLiteral("id")).asInteger();
     return QStringLiteral("UPDATE cmn_inventory_items.inventory_items SET marka=") + marka +
-           QStringLiteral(", massa=") + massa + QStringLiteral(", id_nom=") + kind + QStringLiteral(", id_type=") +
-           type + QStringLiteral(", width=") + width + QStringLiteral(", thick=") + thick +
-           QStringLiteral(", ral=") + paint + QStringLiteral("::t_boolean, id_msm=") + unit +
-           QStringLiteral(", ral_cons=") + ralCons + QStringLiteral(", massa_kg=") + massaKg +
-           QStringLiteral(" where id=") + sql::key(id);
+           QStringLiteral(", massa=") + massa + QStringLiteral(", id_nom=") + kind +
+           QStringLiteral(", id_type=") + type + QStringLiteral(", width=") + width +
+           QStringLiteral(", thick=") + thick + QStringLiteral(", ral=") + paint +
+           QStringLiteral("::t_boolean, id_msm=") + unit + QStringLiteral(", ral_cons=") + ralCons +
+           QStringLiteral(", massa_kg=") + massaKg + QStringLiteral(" where id=") +
+           sql::key(m_itemId);
 }
 
-void TForm7::Button1Click() {
-    if (!behaviours::allFilled({Edit1->text()})) return;
-    if (Tag != 1 && (!DataModule6->inventory_items.isOpen() || DataModule6->inventory_items.isEmpty()))
-        throw InputError(QStringLiteral("Нет записи для изменения."));
-    behaviours::execute(buildStatement());
+bool TForm7::save() {
+    if (!behaviours::allFilled({m_nameEdit->text()})) return false;
+    if (Tag != 1 && m_itemId == 0) throw InputError(QStringLiteral("Нет записи для изменения."));
+    behaviours::execute(DataModule6->ADO_DB, buildStatement());
 
     Dataset& list = DataModule6->inventory_items;
     const QString sort = list.sort();
-    const int recNo = list.recNo();
-    behaviours::reopenAt(list, recNo);
+    behaviours::reopenAt(list, list.recNo());
     list.setSort(sort);
-    accept();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-TForm303::TForm303(QWidget* parent) : ListForm(parent), inventory_items(&DataModule6->ADO_DB) {
+TForm303::TForm303(QWidget* parent)
+    : ListForm(DataModule6->ADO_DB, parent), m_items(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("ТМЦ (3)"));
-    DBGridEh1 = DBGrid1;
-    Button8 = ButtonExit;
-    inventory_items.setSql(QStringLiteral(
-        "select ii.*, (CASE ral WHEN true THEN '+' END) as s_ral, it.s_caption as s_type, n.s_caption as s_nom,  "
-        "m.s_identification, (select count(pt.id) from  mnf_proc_tech.proc_tech pt where pt.id_inventory_items = "
-        "ii.id) as tp_cnt from cmn_inventory_items.inventory_items ii left join cmn_inventory_items.ii_type it on "
-        "ii.id_type = it.id left join cmn_inventory_items.nomenclature n on ii.id_nom = n.id left join  "
-        "cmn_msm.msm m on m.id = ii.id_msm where ii.id<>0"));  // the placeholder item is never listed
+    grid()->setObjectName(QStringLiteral("DBGridEh1"));
+    exitButton()->setObjectName(QStringLiteral("Button8"));
+    m_items.setObjectName(QStringLiteral("inventory_items"));
+    m_items.setSql(QStringLiteral(
+        "select ii.*, (CASE ral WHEN true THEN '+' END) as s_ral, it.s_caption as s_type, "
+        "n.s_caption as s_nom,  m.s_identification, (select count(pt.id) from  "
+        "mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id) as tp_cnt from "
+        "cmn_inventory_items.inventory_items ii left join cmn_inventory_items.ii_type it on "
+        "ii.id_type = it.id left join cmn_inventory_items.nomenclature n on ii.id_nom = n.id "
+        "left join  cmn_msm.msm m on m.id = ii.id_msm where ii.id<>0"));  // never the
+                                                                          // placeholder item
 
-    DBGridEh1->setColumns({{QStringLiteral("marka"), QStringLiteral("Наименование")},
-                           {QStringLiteral("s_nom"), QStringLiteral("Номенклатура")},
-                           {QStringLiteral("s_identification"), QStringLiteral("Ед. изм.")},
-                           {QStringLiteral("width"), QStringLiteral("Длина")},
-                           {QStringLiteral("thick"), QStringLiteral("Толщина")},
-                           {QStringLiteral("massa"), QStringLiteral("Масса")},
-                           {QStringLiteral("s_ral"), QStringLiteral("Краска")},
-                           {QStringLiteral("ral_cons"), QStringLiteral("Расх. кр.")},
-                           {QStringLiteral("s_type"), QStringLiteral("Тип ТМЦ")}});
-    setListDataset(&inventory_items);
+    grid()->setColumns({{QStringLiteral("marka"), QStringLiteral("Наименование")},
+                        {QStringLiteral("s_nom"), QStringLiteral("Номенклатура")},
+                        {QStringLiteral("s_identification"), QStringLiteral("Ед. изм.")},
+                        {QStringLiteral("width"), QStringLiteral("Длина")},
+                        {QStringLiteral("thick"), QStringLiteral("Толщина")},
+                        {QStringLiteral("massa"), QStringLiteral("Масса")},
+                        {QStringLiteral("s_ral"), QStringLiteral("Краска")},
+                        {QStringLiteral("ral_cons"), QStringLiteral("Расх. кр.")},
+                        {QStringLiteral("s_type"), QStringLiteral("Тип ТМЦ")}});
+    setListDataset(&m_items);
     // A picker only: nothing is added or deleted here.
-    Button1->hide();
-    Button3->hide();
-    Button2->setDefault(true);
+    addButton()->hide();
+    deleteButton()->hide();
+    editButton()->setDefault(true);
 
-    installSearch([](const QString& t) { return QStringLiteral("marka like '%") + t + QStringLiteral("%'"); },
-                  behaviours::SearchKeys::ArrowsOnly);
-    installItemTitleSort(DBGridEh1);
-    onClicked(Button2, this, [this] { Button2Click(); });
-    connect(DBGridEh1, &DbGrid::rowDoubleClicked, this, guard([this] { Button2Click(); }));
+    installSearch(
+        [](const QString& t) { return QStringLiteral("marka like '%") + t + QStringLiteral("%'"); },
+        behaviours::SearchKeys::ArrowsOnly);
+    installItemTitleSort(grid());
+    onClicked(editButton(), this, [this] { pickCurrent(); });
+    connect(grid(), &DbGrid::rowDoubleClicked, this, guard([this] { pickCurrent(); }));
 
-    DBGridEh1->setMinimumSize(640, 420);
+    grid()->setMinimumSize(640, 420);
     buildLayout();
     setupWindow(false);
 }
@@ -453,36 +478,30 @@ void TForm303::registerPick(int callerTag, ItemPickHandBack handBack) {
     setPick(form303Picks(), callerTag, std::move(handBack));
 }
 
-void TForm303::showEvent(QShowEvent* event) {
-    ListForm::showEvent(event);
-    if (!event->spontaneous()) guarded([this] { FormActivate(); });
+void TForm303::pickItem(int callerTag, const QString& itemSql) {
+    pickFor(callerTag);
+    m_items.close();
+    m_items.setSql(itemSql);
+    m_items.open();
+    showModal();
 }
 
-void TForm303::FormActivate() {
-    inventory_items.open();
-    inventory_items.setSort(defaultSort);
+void TForm303::showEvent(QShowEvent* event) {
+    ListForm::showEvent(event);
+    if (!event->spontaneous()) guarded([this] { openList(); });
+}
+
+void TForm303::openList() {
+    m_items.open();
+    m_items.setSort(defaultSort);
 }
 
 void TForm303::done(int result) {
-    inventory_items.close();
+    m_items.close();
     ListForm::done(result);
 }
 
-void TForm303::Button2Click() {
-    if (!inventory_items.isOpen() || inventory_items.isEmpty()) return;
-    const int recNo = inventory_items.recNo();
-    const auto it = form303Picks().find(Tag);
-    if (it == form303Picks().end()) {
-        inventory_items.setRecNo(recNo);
-        return;
-    }
-    it->second(inventory_items);
-    inventory_items.setRecNo(recNo);
-    accept();
-}
-
-void TForm3::showFromMenu() {
-    openForWork();
-    showModal();
-    DataModule6->inventory_items.close();
+void TForm303::pickCurrent() {
+    if (!m_items.isOpen() || m_items.isEmpty()) return;
+    if (handBack(form303Picks(), Tag, m_items)) accept();
 }

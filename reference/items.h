@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <functional>
-#include <map>
 
+#include "app/ui/EditForm.h"
 #include "app/ui/ListForm.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/FormBase.h"
 #include "data/Dataset.h"
+
+class DbLookupCombo;
+class QLineEdit;
 
 // What a list hands back to the window that opened it in pick mode: the handler gets the list
 // dataset standing on the chosen record and writes what it needs into its own window. The
@@ -17,7 +15,7 @@
 // every window that picks from them.
 using ItemPickHandBack = std::function<void(const Dataset& item)>;
 
-// "ТМЦ (3)"
+// ТМЦ (3)
 class TForm3 : public ListForm {
     Q_OBJECT
 public:
@@ -25,22 +23,13 @@ public:
     // Opened from the main menu for ordinary work; returns when the window closes.
     void showFromMenu();
 
-    // Kind of nomenclature offered by "Добавить"; the list of kinds sets it, every close
-    // sets it to -1.
-    int preset_id_nom = 0;
-
-    DbGrid* DBGridEh1;     // the grid of the base, under the window's own name
-    QPushButton* Button8;  // "Выход"
-
-    // Processes of the item, for the pick caller that asks for them.
-    Dataset pt_cnt;
-
     // Registers (or with an empty function removes) the hand-back for a pick-mode caller.
     // Tag 44 is checked for a process of the item before its hand-back runs.
     static void registerPick(int callerTag, ItemPickHandBack handBack);
     // Shows the processes of one item (the process list sets its Tag and shows itself);
     // the list filters the shared proc_tech around the call.
-    static void registerProcessViewer(std::function<void(qint64 itemId, const QString& marka)> viewer);
+    static void registerProcessViewer(
+        std::function<void(qint64 itemId, const QString& marka)> viewer);
 
     // Opened by a window that picks an item: the shared item list over `itemSql` (narrowed by
     // `filter` when one is given) with the caller's number in Tag. Without the process viewer
@@ -52,12 +41,8 @@ public:
     // that kind. The shared item dataset is left closed and unfiltered afterwards.
     void showKind(qint64 kindId);
 
-    void FormActivate();
-    void Edit1Change(const QString& text);
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void ProcessesClick();
+    // The kind of nomenclature "Добавить" offers: set by showKind, -1 after every close.
+    int presetKind() const { return m_presetKind; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,60 +50,76 @@ protected:
 
 private:
     Dataset& items() const;
+    void openList();
+    void search(const QString& text);
+    void addItem();
+    void editItem();
+    // "Изменить" of ordinary work, "Выбрать" of pick mode; a double click does the same.
+    void editOrPick();
+    void pickCurrent();
+    void deleteItem();
+    void showProcesses();
+
+    int m_presetKind = 0;
+    Dataset m_processCount;  // "pt_cnt": processes of the item a request line picks
 };
 
-// "Ведение (7)"
-class TForm7 : public FormBase {
+// Ведение (7)
+class TForm7 : public EditForm {
     Q_OBJECT
 public:
     explicit TForm7(QWidget* parent = nullptr);
 
-    QGroupBox* GroupBox1;  // "Данные ТМЦ"
-    QLineEdit* Edit1;      // "Наименование"
-    QLineEdit* Edit2;      // "Расх. МТР"
-    QLineEdit* Edit3;      // "Длина (мм)"
-    QLineEdit* Edit4;      // "Толщина (мм)"
-    QLineEdit* Edit5;      // "Расх. краски"
-    QLineEdit* Edit6;      // "Масса"
-    DbLookupCombo* combo_nomenclature;
-    DbLookupCombo* cb_operation_state;
-    DbLookupCombo* cb_msm;
-    QPushButton* Button1;  // "Записать"
-    QPushButton* Button2;  // "Отмена"
+    // Opened by the item list for a new item of the given kind (-1 or 0: none chosen).
+    void openForAdding(int presetKind);
+    // Opened by the item list for the item it stands on.
+    void openForEditing(const Dataset& items);
 
-    Dataset nomenclature;
-    Dataset operation_state;
-    Dataset msm;
+protected:
+    bool save() override;
+    void closed() override;
 
-    void FormActivate();
-    void Button1Click();
-
+private:
+    void openLookups();
     // The statement "Записать" runs; throws InputError for a box that holds no number or an
     // unchosen type or unit.
     QString buildStatement() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
+    Dataset m_kinds;           // "nomenclature"
+    Dataset m_types;           // "operation_state"
+    Dataset m_units;           // "msm"
+    qint64 m_itemId = 0;       // the item being changed
+    QLineEdit* m_nameEdit;     // "Edit1": "Наименование"
+    QLineEdit* m_massEdit;     // "Edit2": "Расх. МТР"
+    QLineEdit* m_lengthEdit;   // "Edit3": "Длина (мм)"
+    QLineEdit* m_thickEdit;    // "Edit4": "Толщина (мм)"
+    QLineEdit* m_paintEdit;    // "Edit5": "Расх. краски"
+    QLineEdit* m_weightEdit;   // "Edit6": "Масса"
+    DbLookupCombo* m_kindBox;  // "combo_nomenclature": "Вид номенклатуры"
+    DbLookupCombo* m_typeBox;  // "cb_operation_state": "Тип"
+    DbLookupCombo* m_unitBox;  // "cb_msm": "Ед. изм."
 };
 
-// "ТМЦ (3)" - the reduced list the process editor picks a raw material from.
+// ТМЦ (3): the reduced list the process editor picks a raw material from
 class TForm303 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm303(QWidget* parent = nullptr);
 
-    DbGrid* DBGridEh1;
-    QPushButton* Button8;  // "Выход"
-    Dataset inventory_items;
-
     // Only the raw material of the process editor (Tag 3) is served.
     static void registerPick(int callerTag, ItemPickHandBack handBack);
 
-    void FormActivate();
-    void Button2Click();
+    // Opened by a window that picks an item: the list over `itemSql` with the caller's number
+    // in Tag; returns when the window closes. The list keeps that query afterwards.
+    void pickItem(int callerTag, const QString& itemSql);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+
+private:
+    void openList();
+    void pickCurrent();
+
+    Dataset m_items;  // "inventory_items"
 };

@@ -1,113 +1,133 @@
 #include "reference/operation_editor.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
 
-#include "app/ui/ListBehaviours.h"
 #include "app/forms.h"
+#include "app/ui/DbLookupCombo.h"
 #include "app/ui/Guard.h"
 #include "app/ui/KeyFilters.h"
-#include "app/ui/EditLayout.h"
+#include "app/ui/ListBehaviours.h"
+#include "app/ui/PickerRow.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
 #include "data/SqlText.h"
 #include "reference/operations.h"
-#include "reference/processes.h"
 
-TForm10::TForm10(QWidget* parent) : FormBase(parent) {
+TForm10::TForm10(QWidget* parent)
+    : EditForm(parent),
+      m_states(&DataModule6->ADO_DB, this),
+      m_nextPosition(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Операция (10)"));
 
-    operation_state.setConnection(&DataModule6->ADO_DB);
-    operation_state.setSql(QStringLiteral("select * from mnf_operation.operation_state"));
-    operation_state.setFilter(QStringLiteral("id<2"));
-    operation_state.setFiltered(true);
-    max_num.setConnection(&DataModule6->ADO_DB);
-    max_num.setSql(QStringLiteral(
+    m_states.setObjectName(QStringLiteral("operation_state"));
+    m_states.setSql(QStringLiteral("select * from mnf_operation.operation_state"));
+    m_states.setFilter(QStringLiteral("id<2"));
+    m_states.setFiltered(true);
+    m_nextPosition.setObjectName(QStringLiteral("max_num"));
+    m_nextPosition.setSql(QStringLiteral(
         "select (case when max(o.orderby) is null then 0 else max(o.orderby) end) +1 as orderby "
         "from mnf_operation.operation o where o.id_proc_tech=:id_pt"));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Цена операции"), this);
-    Edit1 = new QLineEdit(GroupBox1);
-    installDigitFilter(Edit1);
-    Edit2 = new QLineEdit(GroupBox1);
-    Edit2->setReadOnly(true);
-    Edit2->setEnabled(false);
-    Button4 = new QPushButton(QStringLiteral("..."), GroupBox1);
-    Button4->setAutoDefault(false);
-    Button4->setFixedWidth(30);
-    Edit3 = new QLineEdit(GroupBox1);
-    installDecimalFilter(Edit3);
-    cb_operation_state = new DbLookupCombo(GroupBox1);
-    cb_operation_state->setListSource(&operation_state, QStringLiteral("id"),
-                                      QStringLiteral("s_caption"));
+    auto* group = new QGroupBox(QStringLiteral("Цена операции"), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    m_positionEdit = new QLineEdit(group);
+    m_positionEdit->setObjectName(QStringLiteral("Edit1"));
+    installDigitFilter(m_positionEdit);
+    m_typeRow = new PickerRow(QStringLiteral("Edit2"), QStringLiteral("Button4"), group);
+    // The type is shown greyed, as always; only "..." changes it.
+    m_typeRow->edit()->setEnabled(false);
+    m_priceEdit = new QLineEdit(group);
+    m_priceEdit->setObjectName(QStringLiteral("Edit3"));
+    installDecimalFilter(m_priceEdit);
+    m_stateBox = new DbLookupCombo(group);
+    m_stateBox->setObjectName(QStringLiteral("cb_operation_state"));
+    m_stateBox->setListSource(&m_states, QStringLiteral("id"), QStringLiteral("s_caption"));
 
-    auto* typeRow = new QHBoxLayout;
-    typeRow->addWidget(Edit2);
-    typeRow->addWidget(Button4);
-    auto* form = new QFormLayout(GroupBox1);
-    form->addRow(QStringLiteral("№ по порядку"), Edit1);
-    form->addRow(QStringLiteral("Операция"), typeRow);
-    form->addRow(QStringLiteral("Цена"), Edit3);
-    form->addRow(QStringLiteral("Вид"), cb_operation_state);
+    auto* form = new QFormLayout(group);
+    form->addRow(QStringLiteral("№ по порядку"), m_positionEdit);
+    form->addRow(QStringLiteral("Операция"), m_typeRow);
+    form->addRow(QStringLiteral("Цена"), m_priceEdit);
+    form->addRow(QStringLiteral("Вид"), m_stateBox);
 
-    Button3 = new QPushButton(QStringLiteral("Записать"), this);
-    Button3->setDefault(true);
-    Button5 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button5->setAutoDefault(false);
-    connect(Button5, &QPushButton::clicked, this, &QDialog::reject);
-    layoutEditWindow(this, GroupBox1, {Button3, Button5});
-
-    onClicked(Button3, this, [this] { Button1Click(); });
-    onClicked(Button4, this, [this] { Button4Click(); });
+    buildLayout(group, QStringLiteral("Button3"), QStringLiteral("Button5"));
+    setInitialFocus(saveButton());
+    onClicked(m_typeRow->button(), this, [this] { pickType(); });
     setupWindow(false);
 }
 
-void TForm10::showEvent(QShowEvent* event) {
-    FormBase::showEvent(event);
-    Button3->setFocus();
+void TForm10::openForAdding(int processId, int itemId) {
+    Tag = 1;
+    m_processId = processId;
+    m_itemId = itemId;
+    m_operationId = 0;
+    m_nextPosition.close();
+    m_nextPosition.setParam(QStringLiteral("id_pt"), processId);
+    m_nextPosition.open();
+    m_positionEdit->setText(m_nextPosition.field(QStringLiteral("orderby")).asString());
+    m_typeRow->clear();
+    m_priceEdit->clear();
+    m_states.open();
+    m_stateBox->setKeyValue(0);
 }
 
-void TForm10::Button4Click() {
-    Dataset& types = DataModule6->operation_type;
-    Form8->Tag = 1;
-    types.open();
-    Form8->enterPickMode(1);
-    Form8->showModal();
-    Form8->Button2->setDefault(false);
-    Form8->Edit1->hide();
-    types.close();
+void TForm10::openForEditing(const Dataset& operations, int itemId) {
+    Tag = 0;
+    m_itemId = itemId;
+    m_operationId = operations.field(QStringLiteral("id")).asInteger();
+    m_typeId = int(operations.field(QStringLiteral("id_type")).asInteger());
+    m_positionEdit->setText(operations.field(QStringLiteral("orderby")).asString());
+    m_typeRow->setText(operations.field(QStringLiteral("s_type")).asString());
+    m_priceEdit->setText(operations.field(QStringLiteral("price")).asString());
+    m_states.open();
+    m_stateBox->setKeyValue(operations.field(QStringLiteral("id_state")).asInteger());
 }
 
-void TForm10::Button1Click() {
-    if (!behaviours::allFilled({Edit1->text(), Edit2->text()})) return;
+void TForm10::closed() {
+    m_nextPosition.close();
+    m_states.close();
+}
+
+void TForm10::pickType() {
+    if (const auto type = Form8->pickType(1)) {
+        m_typeRow->setText(type->caption);
+        m_typeId = type->id;
+    }
+}
+
+bool TForm10::save() {
+    if (!behaviours::allFilled({m_positionEdit->text(), m_typeRow->text()})) return false;
 
     // Everything typed is checked before anything is sent.
-    const QString orderby = sql::integer(Edit1->text().trimmed(), QStringLiteral("№ по порядку"));
-    const QString price = sql::number(Edit3->text(), QStringLiteral("Цена"));
+    const QString orderby =
+        sql::integer(m_positionEdit->text().trimmed(), QStringLiteral("№ по порядку"));
+    const QString price = sql::number(m_priceEdit->text(), QStringLiteral("Цена"));
     bool ok = false;
-    const int state = cb_operation_state->keyValue().toInt(&ok);
+    const int state = m_stateBox->keyValue().toInt(&ok);
     if (!ok) throw InputError(QStringLiteral("Не выбран вид операции."));
 
-    Dataset& operations = DataModule6->operation;
     QString statement;
     if (Tag == 1) {
-        statement = QStringLiteral("INSERT INTO mnf_operation.operation(id_type, id_state, price, "
-                                   "id_inventory_items, id_proc_tech, orderby)VALUES(") +
-                    sql::key(id_type) + QStringLiteral(",") + sql::key(state) + QStringLiteral(" ,") +
-                    price + QStringLiteral(", ") + sql::key(Form33->id_ii) + QStringLiteral(", ") +
-                    sql::key(Form33->id_proc_tech) + QStringLiteral(", ") + orderby +
+        statement = QStringLiteral(
+                        "INSERT INTO mnf_operation.operation(id_type, id_state, price, "
+                        "id_inventory_items, id_proc_tech, orderby)VALUES(") +
+                    sql::key(m_typeId) + QStringLiteral(",") + sql::key(state) +
+                    QStringLiteral(" ,") + price + QStringLiteral(", ") + sql::key(m_itemId) +
+                    QStringLiteral(", ") + sql::key(m_processId) + QStringLiteral(", ") + orderby +
                     QStringLiteral(")");
     } else {
-        if (operations.isEmpty()) return;
-        statement = QStringLiteral("UPDATE mnf_operation.operation SET id_type=") + sql::key(id_type) +
-                    QStringLiteral(", id_state=") + sql::key(state) + QStringLiteral(", price=") +
-                    price + QStringLiteral(", id_inventory_items=") + sql::key(Form33->id_ii) +
-                    QStringLiteral(", orderby=") + orderby + QStringLiteral(" WHERE id=") +
-                    sql::key(operations.field(QStringLiteral("id")).asInteger());
+        if (m_operationId == 0) return false;
+        statement = QStringLiteral("UPDATE mnf_operation.operation SET id_type=") +
+                    sql::key(m_typeId) + QStringLiteral(", id_state=") + sql::key(state) +
+                    QStringLiteral(", price=") + price + QStringLiteral(", id_inventory_items=") +
+                    sql::key(m_itemId) + QStringLiteral(", orderby=") + orderby +
+                    QStringLiteral(" WHERE id=") + sql::key(m_operationId);
     }
-    behaviours::execute(statement);
+    behaviours::execute(DataModule6->ADO_DB, statement);
+    Dataset& operations = DataModule6->operation;
     operations.close();
     operations.open();
-    accept();
+    return true;
 }

@@ -1,40 +1,41 @@
 #pragma once
 
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
-
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/FormBase.h"
+#include "app/ui/EditForm.h"
 #include "data/Dataset.h"
 
-// "Операция (10)": one operation of a technological process. Tag 1 adds an operation to the
-// process open in the process editor, any other value changes its current operation.
-class TForm10 : public FormBase {
+class DbLookupCombo;
+class PickerRow;
+class QLineEdit;
+
+// Операция (10)
+class TForm10 : public EditForm {
     Q_OBJECT
 public:
     explicit TForm10(QWidget* parent = nullptr);
 
-    // The operation type chosen; set by the type picker and by the process editor. Kept between
-    // operations: a new operation clears Edit2, whose check refuses a type not picked again.
-    int id_type = 0;
-
-    // Results an operation may give (id below 2) and the next free position of a process.
-    Dataset operation_state;
-    Dataset max_num;
-
-    QGroupBox* GroupBox1;
-    QLineEdit* Edit1;  // "№ по порядку"
-    QLineEdit* Edit2;  // "Операция", filled by the picker only
-    QPushButton* Button4;  // "..."
-    QLineEdit* Edit3;  // "Цена"
-    DbLookupCombo* cb_operation_state;  // "Вид"
-    QPushButton* Button3;  // "Записать"
-    QPushButton* Button5;  // "Отмена"
-
-    void Button1Click();  // "Записать"
-    void Button4Click();  // the type picker
+    // Opened by the process editor for a new operation of process `processId`, which makes
+    // item `itemId`: the next free position, no type, no price, "Готовая продукция".
+    void openForAdding(int processId, int itemId);
+    // Opened by the process editor for the operation its list stands on.
+    void openForEditing(const Dataset& operations, int itemId);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool save() override;
+    void closed() override;
+
+private:
+    void pickType();
+
+    Dataset m_states;        // "operation_state": results an operation may give (id below 2)
+    Dataset m_nextPosition;  // "max_num": the next free position of a process
+    // The type chosen; kept between operations: a new operation clears the type box, whose
+    // check refuses a type not picked again.
+    int m_typeId = 0;
+    int m_processId = 0;
+    int m_itemId = 0;
+    qint64 m_operationId = 0;   // the operation being changed
+    QLineEdit* m_positionEdit;  // "Edit1": "№ по порядку"
+    PickerRow* m_typeRow;       // "Edit2" and "Button4": "Операция", filled by the picker
+    QLineEdit* m_priceEdit;     // "Edit3": "Цена"
+    DbLookupCombo* m_stateBox;  // "cb_operation_state": "Вид"
 };

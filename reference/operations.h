@@ -1,41 +1,60 @@
 #pragma once
 
-#include <QLineEdit>
-#include <QPushButton>
+#include <optional>
 
+#include "app/ui/EditForm.h"
 #include "app/ui/ListForm.h"
-#include "app/ui/FormBase.h"
+#include "data/Dataset.h"
 
-// "Операции": the operation types of the plant; also the type picker of the operation editor.
+class QLineEdit;
+
+// Операции
 class TForm8 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm8(QWidget* parent = nullptr);
-    // Opened from the main menu for ordinary work; returns when the window closes.
+    // Opened from the main menu for ordinary work; returns when the window closes. Whatever a
+    // type pick changed is put back first.
     void showFromMenu();
 
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
+    // An operation type as the operation editor shows and stores it.
+    struct OperationType {
+        int id = 0;
+        QString caption;
+    };
+    // Opened by the operation editor to pick a type: the list in pick mode for `callerTag`;
+    // returns the type chosen, or nothing when the user left without choosing.
+    std::optional<OperationType> pickType(int callerTag);
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void addType();
+    // "Изменить" of ordinary work, "Выбрать" of a type pick; a double click does the same.
+    void editOrPick();
+    void deleteType();
+
+    std::optional<OperationType> m_picked;
 };
 
-// "Ведение оераций": name and description of one operation type. Tag 1 adds, 2 edits the
-// current type of the list.
-class TForm9 : public FormBase {
+// Ведение оераций
+class TForm9 : public EditForm {
     Q_OBJECT
 public:
     explicit TForm9(QWidget* parent = nullptr);
 
-    QLineEdit* Edit1;  // "Операция"
-    QLineEdit* Edit2;  // "Описание"
-    QPushButton* Button1;  // "Записать"
-    QPushButton* Button2;  // "Отмена"
-
-    void Button1Click();
+    // Opened by the type list for a new type. The description keeps its last text, as the
+    // plant is used to.
+    void openForAdding();
+    // Opened by the type list for the type it stands on.
+    void openForEditing(const Dataset& types);
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool save() override;
+
+private:
+    qint64 m_typeId = 0;           // the type being changed
+    QLineEdit* m_captionEdit;      // "Edit1": "Операция"
+    QLineEdit* m_descriptionEdit;  // "Edit2": "Описание"
 };

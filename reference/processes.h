@@ -1,87 +1,85 @@
 #pragma once
 
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <functional>
-
-#include "app/ui/ListForm.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbText.h"
 #include "app/ui/FormBase.h"
+#include "app/ui/ListForm.h"
 #include "data/Dataset.h"
 
-// "Техпроцессы (4)": the technological processes, all of them or those of one item.
+class DbGrid;
+class DbText;
+class PickerRow;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+// Техпроцессы (4)
 class TForm4 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm4(QWidget* parent = nullptr);
     // Opened from the main menu for ordinary work; returns when the window closes.
     void showFromMenu();
-
-    // The item whose processes are shown when the item list opens this window with Tag 2.
-    int item_id = 0;
-    QString item_caption;
-
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
+    // Opened by the column "ТП" of the item list over the processes of one item (the item list
+    // filters the shared list): a new process made here is for that item.
+    void showForItem(qint64 itemId, const QString& itemCaption);
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void addProcess();
+    void editProcess();
+    void deleteProcess();
+
+    int m_itemId = 0;  // the item of showForItem
+    QString m_itemCaption;
 };
 
-// "Список операций (33)": the header of one process and its operations. Tag 1 = new process,
-// 11 = new process for a preset product, 0 = existing process.
+// Список операций (33)
 class TForm33 : public FormBase {
     Q_OBJECT
 public:
     explicit TForm33(QWidget* parent = nullptr);
 
-    int id_proc_tech = 0;  // 0 until a new process is saved
-    int id_ii = 0;         // the product
-    int id_gds = 0;        // the raw material or blank it starts from
-    // The header texts as last loaded or saved: telling whether anything changed.
-    QString saved_ii, saved_caption, saved_gds;
-
-    // Sum of the piece rates of the process.
-    Dataset full_price;
-
-    QGroupBox* GroupBox1;
-    QLineEdit* Edit3;  // "Наименование ТП:"
-    QLineEdit* Edit2;  // "Изделие:", filled by the item picker
-    QPushButton* Button5;  // "..." of the product
-    QLineEdit* Edit4;  // "Исходный ТМЦ:", filled by the item picker
-    QPushButton* Button7;  // "..." of the raw material
-    DbText* DBText1;       // "Итого:"
-    QPushButton* Button6;  // "Сохранить"
-    DbGrid* DBGrid1;
-    QPushButton* Button1;  // "Добавить"
-    QPushButton* Button2;  // "Изменить"
-    QPushButton* Button3;  // "Удалить"
-    QPushButton* Button4;  // "Сохранить и выйти"
-    QPushButton* Button8;  // "Отмена"
-
-    // Which item list chooses for this window: the shared one (TForm3) or the one with its own
-    // query (TForm303).
-    enum class ItemList { Shared, Own };
-    // Shows the item list in pick mode with the given Tag over the given item query and, for
-    // the shared list, puts its buttons, caption and query back afterwards. The list hands the
-    // choice back into Edit2/Edit3 and id_ii (Tag 33) or Edit4 and id_gds (Tag 3).
-    std::function<void(ItemList list, int listTag, const QString& itemSql)> pickItem;
-
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-
-    // Item query of the pickers: every item but the service row, narrowed by the condition.
-    static QString itemSql(const QString& where);
+    // Shows the window for a new process, for the given item when there is one; returns when
+    // it closes. Operations can be added once the header is saved.
+    void showForNewProcess(int itemId = 0, const QString& itemCaption = {});
+    // Shows the process the list stands on with its operations; returns when it closes.
+    void showForProcess(const Dataset& processes);
 
 private:
-    void save();
+    // Opens the operations and the total of the process (0: none yet).
+    void openOperations(int processId);
+    void closeOperations();
+    void setOperationButtonsEnabled(bool enabled);
+    void showProcessNumber();
     void reopenTotal();
+    void pickProduct();
+    void pickMaterial();
+    // Asks and writes the header when it changed; a new process gets its number here.
+    void saveHeader();
+    void saveAndClose();
+    void addOperation();
+    void editOperation();
+    void deleteOperation();
+
+    // Tag 1 = new process, 11 = new process for a preset product, 0 = existing process.
+    int m_processId = 0;   // 0 until a new process is saved
+    int m_productId = 0;   // the product
+    int m_materialId = 0;  // the raw material or blank it starts from
+    // The header texts as last loaded or saved: telling whether anything changed.
+    QString m_savedProduct, m_savedCaption, m_savedMaterial;
+
+    Dataset m_total;                 // "full_price": sum of the piece rates of the process
+    QGroupBox* m_header;             // "GroupBox1": "Техпроцесс № N"
+    QLineEdit* m_captionEdit;        // "Edit3": "Наименование ТП:"
+    PickerRow* m_productRow;         // "Edit2" and "Button5": "Изделие:"
+    PickerRow* m_materialRow;        // "Edit4" and "Button7": "Исходный ТМЦ:"
+    DbText* m_totalText;             // "DBText1": "Итого:"
+    QPushButton* m_saveButton;       // "Button6": "Сохранить"
+    DbGrid* m_operationsGrid;        // "DBGrid1"
+    QPushButton* m_addButton;        // "Button1": "Добавить"
+    QPushButton* m_editButton;       // "Button2": "Изменить"
+    QPushButton* m_deleteButton;     // "Button3": "Удалить"
+    QPushButton* m_saveCloseButton;  // "Button4": "Сохранить и выйти"
+    QPushButton* m_cancelButton;     // "Button8": "Отмена"
 };

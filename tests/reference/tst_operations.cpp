@@ -1,10 +1,10 @@
-// The shared list behaviours, tried once on the list of operation types, and its editor.
+// The shared list behaviours, tried once on the list of operation types, its editor and the
+// type picker of the operation editor.
 #include <QtTest>
 
 #include "app/forms.h"
+#include "app/ui/DbGrid.h"
 #include "app/ui/FormBase.h"
-#include "app/ui/Messages.h"
-#include "common/TestDb.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "reference/operation_editor.h"
@@ -13,19 +13,14 @@
 class TestOperations : public WindowTest {
     Q_OBJECT
 
-
-    Dataset& list() { return DataModule6->operation_type; }
-    QStringList captions() {
-        QStringList out;
-        for (int r = 0; r < list().recordCount(); ++r)
-            out << list().text(r, list().fieldIndex(QStringLiteral("s_caption")));
-        return out;
-    }
-    // Each change of the box is a keystroke for the search; the test's key events know no
-    // Cyrillic, so the text is put in as a whole.
-    void type(const QString& text) {
-        Form8->Edit1->clear();
-        Form8->Edit1->insert(text);
+    static Dataset& list() { return DataModule6->operation_type; }
+    static QLineEdit* searchBox() { return control<QLineEdit>(Form8, "Edit1"); }
+    // The editor of types: the caption typed (past any key filter) and "Записать".
+    static int typeCaption(FormBase* w, const QString& caption) {
+        if (w != Form9) return int(QDialog::Rejected);
+        control<QLineEdit>(Form9, "Edit1")->setText(caption);
+        click(Form9, "Button1");
+        return Form9->result();
     }
 
 private slots:
@@ -38,9 +33,9 @@ private slots:
 
     void init() {
         freshDatabase();
-        Form8->enterNormalMode();
-        Form8->Edit1->show();
-        Form8->Edit1->clear();
+        Form8->openForWork();
+        searchBox()->show();
+        searchBox()->clear();
         list().close();
         list().setFiltered(false);
         list().open();
@@ -49,48 +44,51 @@ private slots:
     void cleanup() {
         Form8->hide();
         list().close();
+        DataModule6->operation.close();
         dropDatabase();
     }
 
     void searchFiltersAndClears() {
         const int all = list().recordCount();
-        type(QStringLiteral("св"));
+        type(Form8, "Edit1", QStringLiteral("св"));
         QVERIFY(list().recordCount() > 0);
-        for (const QString& c : captions()) QVERIFY2(c.startsWith(QStringLiteral("Св")), qPrintable(c));
-        QTest::keyClick(Form8->Edit1, Qt::Key_Backspace);
-        QTest::keyClick(Form8->Edit1, Qt::Key_Backspace);
+        for (const QString& c : column(list(), "s_caption"))
+            QVERIFY2(c.startsWith(QStringLiteral("Св")), qPrintable(c));
+        QTest::keyClick(searchBox(), Qt::Key_Backspace);
+        QTest::keyClick(searchBox(), Qt::Key_Backspace);
         QVERIFY(!list().filtered());
         QCOMPARE(list().recordCount(), all);
     }
 
     // A quote in the search box must neither break the list nor let every row through.
     void quoteInSearchNeitherBreaksNorWidens() {
-        m_db->exec(QStringLiteral("insert into mnf_operation.operation_type(s_caption) values ('O''Brien гибка')"));
+        m_db->exec(QStringLiteral(
+            "insert into mnf_operation.operation_type(s_caption) values ('O''Brien гибка')"));
         list().close();
         list().open();
-        type(QStringLiteral("O'B"));
+        type(Form8, "Edit1", QStringLiteral("O'B"));
         QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(captions(), QStringList{QStringLiteral("O'Brien гибка")});
-        type(QStringLiteral("' or 'a'='a"));
+        QCOMPARE(column(list(), "s_caption"), QStringList{QStringLiteral("O'Brien гибка")});
+        type(Form8, "Edit1", QStringLiteral("' or 'a'='a"));
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(list().recordCount(), 0);
     }
 
     void arrowsMoveTheListAndOtherKeysDoNothing() {
-        QTest::keyClicks(Form8->Edit1, QStringLiteral("ab"));
-        QTest::keyClick(Form8->Edit1, Qt::Key_Backspace);
-        QTest::keyClick(Form8->Edit1, Qt::Key_Backspace);
+        QTest::keyClicks(searchBox(), QStringLiteral("ab"));
+        QTest::keyClick(searchBox(), Qt::Key_Backspace);
+        QTest::keyClick(searchBox(), Qt::Key_Backspace);
         list().first();
-        QTest::keyClick(Form8->Edit1, Qt::Key_Up);
+        QTest::keyClick(searchBox(), Qt::Key_Up);
         QCOMPARE(list().recNo(), 1);
-        QTest::keyClick(Form8->Edit1, Qt::Key_Down);
+        QTest::keyClick(searchBox(), Qt::Key_Down);
         QCOMPARE(list().recNo(), 2);
-        QCOMPARE(DBGridRow(), 1);
-        Form8->Edit1->setText(QStringLiteral("Рез"));
-        Form8->Edit1->setCursorPosition(3);
-        QTest::keyClick(Form8->Edit1, Qt::Key_Left);
-        QTest::keyClick(Form8->Edit1, Qt::Key_Home);
-        QCOMPARE(Form8->Edit1->cursorPosition(), 3);
+        QCOMPARE(control<DbGrid>(Form8, "DBGrid1")->currentIndex().row(), 1);
+        searchBox()->setText(QStringLiteral("Рез"));
+        searchBox()->setCursorPosition(3);
+        QTest::keyClick(searchBox(), Qt::Key_Left);
+        QTest::keyClick(searchBox(), Qt::Key_Home);
+        QCOMPARE(searchBox()->cursorPosition(), 3);
     }
 
     // After an edit the list stands on the same record number, even though the edited type
@@ -99,16 +97,14 @@ private slots:
         list().setRecNo(2);
         const QString id = QString::number(list().field(QStringLiteral("id")).asInteger());
         m_drive = [](FormBase* w) {
-            auto* editor = qobject_cast<TForm9*>(w);
-            if (!editor) return int(QDialog::Rejected);
-            editor->Edit1->setText(QStringLiteral("  Яхтенная \"полировка\" \\ O'Neil  "));
-            editor->Button1->click();
-            return editor->result();
+            return typeCaption(w, QStringLiteral("  Яхтенная \"полировка\" \\ O'Neil  "));
         };
-        Form8->Button2->click();
+        click(Form8, "Button2");
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(list().recNo(), 2);
-        QCOMPARE(m_db->scalar(QStringLiteral("select s_caption from mnf_operation.operation_type where id=") + id),
+        QCOMPARE(m_db->scalar(QStringLiteral(
+                                  "select s_caption from mnf_operation.operation_type where id=") +
+                              id),
                  QStringLiteral("Яхтенная \"полировка\" \\ O'Neil"));
     }
 
@@ -116,13 +112,10 @@ private slots:
         const int before = m_db->count(QStringLiteral("from mnf_operation.operation_type"));
         bool stayedOpen = false;
         m_drive = [&](FormBase* w) {
-            auto* editor = qobject_cast<TForm9*>(w);
-            editor->Edit1->setText(QStringLiteral("   "));
-            editor->Button1->click();
-            stayedOpen = editor->result() != QDialog::Accepted;
+            stayedOpen = typeCaption(w, QStringLiteral("   ")) != QDialog::Accepted;
             return int(QDialog::Rejected);
         };
-        Form8->Button1->click();
+        click(Form8, "Button1");
         QVERIFY(stayedOpen);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text, QStringLiteral("Все поля должны быть заполнены!"));
@@ -130,49 +123,67 @@ private slots:
     }
 
     void deleteAsksAndKeepsThePlace() {
-        m_db->exec(QStringLiteral("insert into mnf_operation.operation_type(s_caption) values ('Яяя лишняя')"));
+        m_db->exec(QStringLiteral(
+            "insert into mnf_operation.operation_type(s_caption) values ('Яяя лишняя')"));
         list().close();
         list().open();
         list().last();
         const int last = list().recNo();
         m_answer = QMessageBox::No;
-        Form8->Button3->click();
+        click(Form8, "Button3");
         QCOMPARE(list().recordCount(), last);
         m_answer = QMessageBox::Yes;
-        Form8->Button3->click();
+        click(Form8, "Button3");
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[1].caption, QStringLiteral("Удаление"));
         QCOMPARE(m_boxes[1].text, QStringLiteral("Удалить строку?"));
-        QCOMPARE(m_db->count(QStringLiteral("from mnf_operation.operation_type where s_caption='Яяя лишняя'")), 0);
+        QCOMPARE(m_db->count(QStringLiteral(
+                     "from mnf_operation.operation_type where s_caption='Яяя лишняя'")),
+                 0);
         QCOMPARE(list().recNo(), last - 1);  // the new last row
     }
 
     void deleteRefusedByTheDatabaseChangesNothing() {
         QVERIFY(list().locate(QStringLiteral("s_caption"), QStringLiteral("Покраска")));
         const int before = m_db->count(QStringLiteral("from mnf_operation.operation_type"));
-        Form8->Button3->click();
+        click(Form8, "Button3");
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[1].caption, QStringLiteral("Ошибка"));
-        QVERIFY2(m_boxes[1].text.contains(QStringLiteral("operation")), qPrintable(m_boxes[1].text));
+        QVERIFY2(m_boxes[1].text.contains(QStringLiteral("operation")),
+                 qPrintable(m_boxes[1].text));
         QCOMPARE(m_db->count(QStringLiteral("from mnf_operation.operation_type")), before);
     }
 
-    void pickModeHandsBackAndExitLeavesTheCaller() {
-        Form10->id_type = 77;
-        Form10->Edit2->setText(QStringLiteral("прежняя"));
-        Form8->enterPickMode(3);  // any caller number means the operation editor
-        Form8->ButtonExit->click();
-        QCOMPARE(Form10->id_type, 77);
-        QCOMPARE(Form10->Edit2->text(), QStringLiteral("прежняя"));
-        QVERIFY(list().locate(QStringLiteral("s_caption"), QStringLiteral("Сварка")));
-        Form8->Button2->click();
-        QCOMPARE(Form10->Edit2->text(), QStringLiteral("Сварка"));
-        QCOMPARE(Form10->id_type, 4);
-        QCOMPARE(Form8->result(), int(QDialog::Accepted));
+    // The "..." of the operation editor: leaving the picker keeps the editor's type, a choice
+    // replaces it and is what the editor stores.
+    void typePickHandsBackAndExitLeavesTheCaller() {
+        Dataset& ops = DataModule6->operation;
+        ops.close();
+        ops.setParam(QStringLiteral("id_proc_tech"), 1);
+        ops.open();
+        const QString id = QString::number(ops.field(QStringLiteral("id")).asInteger());
+        const QString before = ops.field(QStringLiteral("s_type")).asString();
+        QVERIFY(before != QStringLiteral("Сварка"));
+        Form10->openForEditing(ops, 401);
+        driveByWindow();
+        m_on[Form8] = [] { click(Form8, "ButtonExit"); };
+        click(Form10, "Button4");
+        QCOMPARE(text(Form10, "Edit2"), before);
+        int picked = 0;
+        m_on[Form8] = [&] {
+            QVERIFY(list().locate(QStringLiteral("s_caption"), QStringLiteral("Сварка")));
+            click(Form8, "Button2");
+            picked = Form8->result();
+        };
+        click(Form10, "Button4");
+        QCOMPARE(text(Form10, "Edit2"), QStringLiteral("Сварка"));
+        QCOMPARE(picked, int(QDialog::Accepted));
+        click(Form10, "Button3");
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join('|')));
+        QCOMPARE(m_db->scalar(
+                     QStringLiteral("select id_type from mnf_operation.operation where id=") + id),
+                 QStringLiteral("4"));
     }
-
-private:
-    int DBGridRow() { return Form8->DBGrid1->currentIndex().row(); }
 };
 
 QTEST_MAIN(TestOperations)
