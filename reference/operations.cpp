@@ -33,6 +33,8 @@ TForm8::TForm8(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
 
 void TForm8::showFromMenu() {
     openForWork();
+    // A type pick leaves the search box hidden.
+    searchEdit()->show();
     DataModule6->operation_type.open();
     showModal();
     DataModule6->operation_type.close();

@@ -184,6 +184,43 @@ private slots:
                      QStringLiteral("select id_type from mnf_operation.operation where id=") + id),
                  QStringLiteral("4"));
     }
+
+    // The type picker hides the search box and takes the default from "Изменить"; the menu's
+    // list afterwards is the ordinary one, whose "Изменить" opens the editor of the type.
+    void menuListAfterATypePick_data() {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("left without choosing") << false;
+        QTest::newRow("type chosen") << true;
+    }
+    void menuListAfterATypePick() {
+        QFETCH(bool, choose);
+        driveByWindow();
+        m_on[Form8] = [choose] { click(Form8, choose ? "Button2" : "ButtonExit"); };
+        click(Form10, "Button4");
+        QVERIFY(m_shown.size() == 1 && m_shown.first() == Form8);
+
+        QString caption;
+        bool isDefault = true, searchHidden = true, addHidden = true, deleteHidden = true;
+        m_on[Form8] = [&] {
+            caption = control<QPushButton>(Form8, "Button2")->text();
+            isDefault = control<QPushButton>(Form8, "Button2")->isDefault();
+            searchHidden = searchBox()->isHidden();
+            addHidden = control<QPushButton>(Form8, "Button1")->isHidden();
+            deleteHidden = control<QPushButton>(Form8, "Button3")->isHidden();
+            QVERIFY(list().locate(QStringLiteral("s_caption"), QStringLiteral("Сварка")));
+            click(Form8, "Button2");
+        };
+        QString edited;
+        m_on[Form9] = [&] { edited = text(Form9, "Edit1"); };
+        Form8->showFromMenu();
+        QCOMPARE(caption, QStringLiteral("Изменить"));
+        QVERIFY(!isDefault);
+        QVERIFY(!searchHidden);
+        QVERIFY(!addHidden && !deleteHidden);
+        QVERIFY(m_shown.last() == Form9);
+        QCOMPARE(Form9->Tag, 2);
+        QCOMPARE(edited, QStringLiteral("Сварка"));
+    }
 };
 
 QTEST_MAIN(TestOperations)
