@@ -25,7 +25,7 @@ TForm8::TForm8(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
     onClicked(editButton(), this, [this] { editOrPick(); });
     onClicked(deleteButton(), this, [this] { deleteType(); });
     connect(grid(), &DbGrid::rowDoubleClicked, this, guard([this] { editOrPick(); }));
-    setupWindow(true);
+    setupWindow(false);
     // No close box: the list is left through "Выход" (or Esc).
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setListDataset(&DataModule6->operation_type);
@@ -96,7 +96,7 @@ TForm9::TForm9(QWidget* parent) : EditForm(parent) {
     form->addRow(QStringLiteral("Описание"), m_descriptionEdit);
     buildLayout(fields, QStringLiteral("Button1"), QStringLiteral("Button2"));
     setInitialFocus(m_captionEdit);
-    setupWindow(true);
+    setupWindow(false);
 }
 
 void TForm9::openForAdding() {

@@ -221,6 +221,24 @@ private slots:
         QCOMPARE(Form9->Tag, 2);
         QCOMPARE(edited, QStringLiteral("Сварка"));
     }
+
+    // The list of types and its editor open where the user left them, not in the middle of
+    // the screen.
+    void windowsStayWhereTheyWere_data() {
+        QTest::addColumn<int>("window");
+        QTest::newRow("Операции") << 8;
+        QTest::newRow("Ведение оераций") << 9;
+    }
+    void windowsStayWhereTheyWere() {
+        QFETCH(int, window);
+        FormBase* w = window == 8 ? static_cast<FormBase*>(Form8) : Form9;
+        w->hide();
+        const QPoint left(7, 9);
+        w->move(left);
+        w->show();
+        QCOMPARE(w->pos(), left);
+        w->hide();
+    }
 };
 
 QTEST_MAIN(TestOperations)
