@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QShowEvent>
+#include <map>
 
 #include "app/forms.h"
 #include "app/ui/DbLookupCombo.h"
