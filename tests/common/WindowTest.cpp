@@ -1,5 +1,6 @@
 #include "common/WindowTest.h"
 
+#include "app/ui/DbGrid.h"
 #include "data/DataModule.h"
 
 void WindowTest::installSeams() {
@@ -7,7 +8,8 @@ void WindowTest::installSeams() {
         m_boxes << m;
         return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
     });
-    FormBase::setModalHook([this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
+    FormBase::setModalHook(
+        [this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
     DataModule6 = new TDataModule6;
 }
 
@@ -36,4 +38,18 @@ QStringList WindowTest::column(Dataset& ds, const char* name) {
     const int col = ds.fieldIndex(QString::fromLatin1(name));
     for (int r = 0; r < ds.recordCount(); ++r) out << ds.text(r, col);
     return out;
+}
+
+void WindowTest::doubleClickRow(const QObject* window, const char* grid) {
+    emit control<DbGrid>(window, grid)->rowDoubleClicked();
+}
+
+void WindowTest::driveByWindow() {
+    m_on.clear();
+    m_shown.clear();
+    m_drive = [this](FormBase* w) {
+        m_shown << w;
+        const auto it = m_on.constFind(w);
+        return it == m_on.cend() ? int(QDialog::Rejected) : (*it)(w);
+    };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QLineEdit>
 #include <QList>
 #include <QObject>
@@ -32,9 +33,9 @@ protected:
     static T* control(const QObject* window, const char* name) {
         T* found = window->findChild<T*>(QString::fromLatin1(name));
         if (!found)
-            qFatal("%s has no %s named %s", qPrintable(window->objectName().isEmpty()
-                                                           ? window->metaObject()->className()
-                                                           : window->objectName()),
+            qFatal("%s has no %s named %s",
+                   qPrintable(window->objectName().isEmpty() ? window->metaObject()->className()
+                                                             : window->objectName()),
                    T::staticMetaObject.className(), name);
         return found;
     }
@@ -59,4 +60,14 @@ protected:
     QList<MessageRecord> m_boxes;
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
     std::function<int(FormBase*)> m_drive;  // what the next modal window does
+
+    // A double click on the current row of a window's grid, as the user's own.
+    static void doubleClickRow(const QObject* window, const char* grid);
+
+    // For flows through several windows: each modal window does what m_on holds for it (a
+    // window without an entry is closed unanswered), and m_shown lists the windows shown. Call
+    // in init after freshDatabase, which empties m_drive.
+    void driveByWindow();
+    QHash<const FormBase*, std::function<int(FormBase*)>> m_on;
+    QList<FormBase*> m_shown;
 };
