@@ -321,6 +321,32 @@ private slots:
         QCOMPARE(result, -1);
     }
 
+    // The boxes of the pickers are read-only: a click in one opens its list.
+    void clickInPickerBoxOpensItsList_data() {
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<QByteArray>("box");
+        QTest::addColumn<int>("list");
+        QTest::newRow("contractor") << 43 << QByteArray("Edit1") << 34;
+        QTest::newRow("employee") << 43 << QByteArray("Edit2") << 5;
+        QTest::newRow("product") << 44 << QByteArray("Edit2") << 3;
+    }
+    void clickInPickerBoxOpensItsList() {
+        QFETCH(int, editor);
+        QFETCH(QByteArray, box);
+        QFETCH(int, list);
+        const QHash<int, FormBase*> windows{
+            {43, Form43}, {44, Form44}, {34, Form34}, {5, Form5}, {3, Form3}};
+        m_on[windows[editor]] = [&](FormBase* w) {
+            QTest::mouseClick(control<QLineEdit>(w, box.constData()), Qt::LeftButton);
+            return int(QDialog::Rejected);
+        };
+        if (editor == 43)
+            click(Form41, "Button1");
+        else
+            QVERIFY(openLinesOf(1, [](FormBase* w) { click(w, "Button1"); }));
+        QVERIFY(m_shown.contains(windows[list]));
+    }
+
     void deleteRequest_data() {
         QTest::addColumn<int>("doc");
         QTest::addColumn<bool>("yes");
@@ -355,6 +381,24 @@ private slots:
                  removed ? 0 : ships);
         QCOMPARE(docs().recordCount(), removed ? rows - 1 : rows);
         QCOMPARE(docs().recNo(), recNo);
+    }
+
+    // From the menu the newest requests come first, and the shared app_doc and stock are let go
+    // of when the window closes.
+    void openedFromMenu() {
+        docs().close();
+        DataModule6->stock.open();
+        QStringList ids;
+        m_on[Form41] = [&](FormBase*) {
+            ids = column(docs(), "id");
+            return int(QDialog::Rejected);
+        };
+        Form41->showFromMenu();
+        QCOMPARE(ids.join(','), m_db->scalar(QStringLiteral(
+                                    "select string_agg(id::text, ',' order by d_date desc) "
+                                    "from mnf_app.app_doc where id_app_doc=0")));
+        QVERIFY(!docs().isOpen());
+        QVERIFY(!DataModule6->stock.isOpen());
     }
 
     // Only a request being drawn up opens for editing; an edit keeps what was not touched.
