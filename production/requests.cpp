@@ -107,6 +107,9 @@ TForm41::TForm41(QWidget* parent)
                         {QStringLiteral("s_state"), QStringLiteral("Статус")},
                         {QString(), QString(), 30, true}});
     grid()->setMinimumSize(860, 420);
+    // Enter presses the focused button, or else "Добавить".
+    for (QPushButton* b : {addButton(), editButton(), deleteButton(), exitButton()})
+        b->setAutoDefault(true);
     addButton()->setDefault(true);
     buildLayout();
     // The request list has no search box.
