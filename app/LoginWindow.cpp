@@ -1,9 +1,14 @@
 #include "app/LoginWindow.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/AppStyle.h"
@@ -21,50 +26,58 @@
 
 TForm23::TForm23(QWidget* parent) : FormBase(parent) {
     setWindowTitle(QStringLiteral("Авторизация"));
-    Edit1 = new QLineEdit(this);
-    Edit2 = new QLineEdit(this);
-    Edit2->setEchoMode(QLineEdit::Password);
-    Edit2->setText(presetCode);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setFocusPolicy(Qt::ClickFocus);  // Tab skips it
-    Label3 = new QLabel(this);
-    Button1 = new QPushButton(QStringLiteral("Вход"), this);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+    m_loginEdit = new QLineEdit(this);
+    m_loginEdit->setObjectName(QStringLiteral("Edit1"));
+    m_loginEdit->setMinimumWidth(220);
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setObjectName(QStringLiteral("Edit2"));
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_passwordEdit->setText(presetCode);
+    m_styleBox = new QComboBox(this);
+    m_styleBox->setObjectName(QStringLiteral("ComboBox1"));
+    m_styleBox->setFocusPolicy(Qt::ClickFocus);  // Tab skips it
+    m_serverLabel = new QLabel(this);
+    m_serverLabel->setObjectName(QStringLiteral("Label3"));
+    m_logInButton = new QPushButton(QStringLiteral("Вход"), this);
+    m_logInButton->setObjectName(QStringLiteral("Button1"));
+    m_logInButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancelButton->setObjectName(QStringLiteral("Button2"));
     Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(5500);
     Timer1->setSingleShot(true);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Логин"), Edit1);
-    form->addRow(QStringLiteral("Пароль"), Edit2);
-    form->addRow(QStringLiteral("Стиль"), ComboBox1);
-    Edit1->setMinimumWidth(220);
+    form->addRow(QStringLiteral("Логин"), m_loginEdit);
+    form->addRow(QStringLiteral("Пароль"), m_passwordEdit);
+    form->addRow(QStringLiteral("Стиль"), m_styleBox);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(m_logInButton);
+    buttons->addWidget(m_cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(Label3);
+    layout->addWidget(m_serverLabel);
     layout->addLayout(buttons);
 
-    onClicked(Button1, this, [this] { Button1Click(); });
-    onClicked(Button2, this, [this] { Button2Click(); });
-    connect(ComboBox1, &QComboBox::activated, this, guard([this] { ComboBox1Change(); }));
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    onClicked(m_logInButton, this, [this] { logIn(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_styleBox, &QComboBox::activated, this, guard([this] { applyStyle(); }));
+    connect(Timer1, &QTimer::timeout, this, [] { termination::terminate(); });
 
-    FormCreate();
-}
-
-void TForm23::FormCreate() {
     setupWindow(true);
     QStringList styles = appstyle::names();
     styles.sort();
-    ComboBox1->addItems(styles);
+    m_styleBox->addItems(styles);
+    connectBuiltInAccount();
+}
 
+// Before anyone logs in, the client works with the built-in account: the version check of
+// the first activation needs the database.
+void TForm23::connectBuiltInAccount() {
     const Endpoint endpoint = currentEndpoint();
-    Form1->setWindowTitle(endpoint.mainCaption());
+    Form1->setServerCaption(endpoint.mainCaption());
     try {
         DataModule6->reconnect(endpoint.connectionString(builtInLogin, builtInPassword));
     } catch (const DbError&) {
@@ -75,22 +88,25 @@ void TForm23::FormCreate() {
 
 bool TForm23::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && !termination::requested())
-        guarded([this] { FormActivate(); });
+        guarded([this] { showBuildAndServer(); });
     return FormBase::event(e);
 }
 
-void TForm23::FormActivate() {
+void TForm23::showBuildAndServer() {
     VersionCheck();
     if (termination::requested()) return;
-    setWindowTitle(QStringLiteral("Авторизация (build: %1.%2)").arg(Form1->build_date).arg(Form1->build_time));
-    Label3->setText(currentEndpoint().serverLine());
-    ComboBox1->setCurrentIndex(ComboBox1->findText(appstyle::activeName()));
+    const BuildStamp stamp = buildStamp();
+    setWindowTitle(QStringLiteral("Авторизация (build: %1.%2)")
+                       .arg(buildDateOf(stamp.date))
+                       .arg(buildTimeOf(stamp.time)));
+    m_serverLabel->setText(currentEndpoint().serverLine());
+    m_styleBox->setCurrentIndex(m_styleBox->findText(appstyle::activeName()));
 }
 
-void TForm23::Button1Click() {
+void TForm23::logIn() {
     loginSession.cur_smena = 1;
-    QString login = Edit1->text().trimmed();
-    QString password = Edit2->text().trimmed();
+    QString login = m_loginEdit->text().trimmed();
+    QString password = m_passwordEdit->text().trimmed();
     if (password == presetCode) {
         login = builtInLogin;
         password = builtInPassword;
@@ -99,7 +115,7 @@ void TForm23::Button1Click() {
     loginSession.user_password = password.toLocal8Bit();
 
     const Endpoint endpoint = currentEndpoint();
-    Form1->setWindowTitle(endpoint.mainCaption());
+    Form1->setServerCaption(endpoint.mainCaption());
     try {
         DataModule6->reconnect(endpoint.connectionString(login, password));
     } catch (const DbError&) {
@@ -110,10 +126,10 @@ void TForm23::Button1Click() {
     }
 
     loginSession.rights = rightsFor(login);
-    Form1->N2->setEnabled(loginSession.rights.referenceData);
+    Form1->allowReferenceData(loginSession.rights.referenceData);
 
-    for (Dataset* shift : {&DataModule6->Smena1, &DataModule6->Smena2, &DataModule6->Smena3,
-                           &DataModule6->Smena4})
+    for (Dataset* shift :
+         {&DataModule6->Smena1, &DataModule6->Smena2, &DataModule6->Smena3, &DataModule6->Smena4})
         shift->setParam(QStringLiteral("OK"), QStringLiteral("ta"));
 
     hide();
@@ -121,15 +137,11 @@ void TForm23::Button1Click() {
     close();
 }
 
-void TForm23::Button2Click() { close(); }
-
-void TForm23::ComboBox1Change() {
-    const QString name = ComboBox1->currentText();
+void TForm23::applyStyle() {
+    const QString name = m_styleBox->currentText();
     appstyle::apply(name, true);
     appstyle::remember(name);
 }
-
-void TForm23::Timer1Timer() { termination::terminate(); }
 
 void TForm23::showEvent(QShowEvent* e) {
     FormBase::showEvent(e);

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-
 #include "app/ui/FormBase.h"
 
-// "Авторизация": the first window and the application's main form; closing it ends the program.
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+// Авторизация
 class TForm23 : public FormBase {
     Q_OBJECT
 public:
@@ -17,27 +17,30 @@ public:
     static inline const QString builtInLogin = QStringLiteral("sys");
     static inline const QString builtInPassword = QStringLiteral("plumvex");
 
+    // The first window and the application's main form: closing it ends the program. Creating
+    // it connects the data module with the built-in account.
     explicit TForm23(QWidget* parent = nullptr);
 
-    QLineEdit* Edit1;  // login
-    QLineEdit* Edit2;  // password
-    QComboBox* ComboBox1;  // style
-    QLabel* Label3;        // server and database from the command line
-    QPushButton* Button1;  // "Вход"
-    QPushButton* Button2;  // "Отмена"
-    QTimer* Timer1;        // ends the program 5.5 s after a version mismatch
-
-    void FormCreate();
-    void FormActivate();
-    void Button1Click();
-    void Button2Click();
-    void ComboBox1Change();
-    void Timer1Timer();
-
-    void done(int result) override;
+    // Ends the program 5.5 s after a version mismatch, also while the mismatch box waits for
+    // an answer; the version check starts it.
+    QTimer* Timer1;
 
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void done(int result) override;
+
+private:
+    void connectBuiltInAccount();
+    void showBuildAndServer();
+    void logIn();
+    void applyStyle();
+
+    QLineEdit* m_loginEdit;       // "Edit1": "Логин"
+    QLineEdit* m_passwordEdit;    // "Edit2": "Пароль"
+    QComboBox* m_styleBox;        // "ComboBox1": "Стиль"
+    QLabel* m_serverLabel;        // "Label3": server and database from the command line
+    QPushButton* m_logInButton;   // "Button1": "Вход"
+    QPushButton* m_cancelButton;  // "Button2": "Отмена"
 };

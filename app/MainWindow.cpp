@@ -1,6 +1,11 @@
 #include "app/MainWindow.h"
 
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/LoginWindow.h"
 #include "app/PlantPicture.h"
@@ -24,99 +29,89 @@
 
 namespace {
 
-// Items whose windows are not part of this build yet stay visible and disabled; an item gets
-// its handler when its window exists.
-QAction* item(QMenu* menu, QAction*& member, const char* name, const QString& caption) {
-    member = menu->addAction(caption);
-    member->setObjectName(QLatin1String(name));
-    member->setEnabled(false);
-    return member;
+QMenu* menu(QMenuBar* bar, const char* name, const QString& caption) {
+    QMenu* m = bar->addMenu(caption);
+    m->setObjectName(QLatin1String(name));
+    return m;
 }
 
-QMenu* menu(QMenuBar* bar, QMenu*& member, const char* name, const QString& caption) {
-    member = bar->addMenu(caption);
-    member->setObjectName(QLatin1String(name));
-    return member;
+// An item that opens a window. Items whose windows are not part of this build yet (no `open`)
+// stay visible and disabled.
+QAction* item(QMenu* menu, const char* name, const QString& caption,
+              std::function<void()> open = {}) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    a->setEnabled(bool(open));
+    if (open) onTriggered(a, menu, std::move(open));
+    return a;
 }
 
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : FormBase(parent) {
     setWindowTitle(QStringLiteral("ORVEL.ERP"));
-    MainMenu1 = new QMenuBar(this);
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("MainMenu1"));
 
-    QMenu* m = menu(MainMenu1, N2, "N2", QStringLiteral("Справочники"));
-    item(m, N19, "N19", QStringLiteral("Подразделения"))->setEnabled(true);
-    item(m, N1, "N1", QStringLiteral("Персонал"))->setEnabled(true);
-    item(m, N8, "N8", QStringLiteral("Должности"))->setEnabled(true);
-    item(m, N21, "N21", QStringLiteral("Роли"))->setEnabled(true);
-    item(m, N24, "N24", QStringLiteral("Контрагенты"))->setEnabled(true);
+    // Each window opened from the menu prepares itself for ordinary work.
+    QMenu* m = m_referenceMenu = menu(bar, "N2", QStringLiteral("Справочники"));
+    item(m, "N19", QStringLiteral("Подразделения"), [] { Form30->showFromMenu(); });
+    item(m, "N1", QStringLiteral("Персонал"), [] { Form5->showFromMenu(); });
+    item(m, "N8", QStringLiteral("Должности"), [] { Form26->showFromMenu(); });
+    item(m, "N21", QStringLiteral("Роли"), [] { Form32->showFromMenu(); });
+    item(m, "N24", QStringLiteral("Контрагенты"), [] { Form34->showFromMenu(); });
     m->addSeparator();
-    item(m, N9, "N9", QStringLiteral("Вид номенклатуры"))->setEnabled(true);
-    item(m, N3, "N3", QStringLiteral("ТМЦ"))->setEnabled(true);
-    item(m, N6, "N6", QStringLiteral("Операции"))->setEnabled(true);
-    item(m, N4, "N4", QStringLiteral("Техпроцессы"))->setEnabled(true);
+    item(m, "N9", QStringLiteral("Вид номенклатуры"), [] { Form28->showFromMenu(); });
+    item(m, "N3", QStringLiteral("ТМЦ"), [] { Form3->showFromMenu(); });
+    item(m, "N6", QStringLiteral("Операции"), [] { Form8->showFromMenu(); });
+    item(m, "N4", QStringLiteral("Техпроцессы"), [] { Form4->showFromMenu(); });
     m->addSeparator();
-    item(m, N20, "N20", QStringLiteral("Администрарование"))->setEnabled(true);
+    item(m, "N20", QStringLiteral("Администрарование"), [] { Form35->showFromMenu(); });
 
-    m = menu(MainMenu1, N29, "N29", QStringLiteral("Снабжение"));
-    item(m, N30, "N30", QStringLiteral("Потребность"));
-    item(m, N31, "N31", QStringLiteral("Закупка"));
+    m = menu(bar, "N29", QStringLiteral("Снабжение"));
+    item(m, "N30", QStringLiteral("Потребность"));
+    item(m, "N31", QStringLiteral("Закупка"));
 
-    m = menu(MainMenu1, N13, "N13", QStringLiteral("Склады"));
-    item(m, N15, "N15", QStringLiteral("Склад сырья и заготовок"));
-    item(m, N14, "N14", QStringLiteral("Склад ГП и заготовок"));
-    item(m, N33, "N33", QStringLiteral("Движение"));
+    m = menu(bar, "N13", QStringLiteral("Склады"));
+    item(m, "N15", QStringLiteral("Склад сырья и заготовок"));
+    item(m, "N14", QStringLiteral("Склад ГП и заготовок"));
+    item(m, "N33", QStringLiteral("Движение"));
 
-    m = menu(MainMenu1, N18, "N18", QStringLiteral("Производство"));
-    item(m, N25, "N25", QStringLiteral("Номенклатура"));
-    item(m, N26, "N26", QStringLiteral("Заявки"));  // never enabled
-    item(m, N27, "N27", QStringLiteral("Табель"));
+    m = menu(bar, "N18", QStringLiteral("Производство"));
+    item(m, "N25", QStringLiteral("Номенклатура"));
+    item(m, "N26", QStringLiteral("Заявки"));  // never enabled
+    item(m, "N27", QStringLiteral("Табель"));
 
-    m = menu(MainMenu1, N16, "N16", QStringLiteral("Маркетинг"));
-    item(m, N17, "N17", QStringLiteral("Заявки в производство"))->setEnabled(true);
-    item(m, N32, "N32", QStringLiteral("Заявки на отгрузку"));
-    item(m, N34, "N34", QStringLiteral("Отгрузки"));
+    m = menu(bar, "N16", QStringLiteral("Маркетинг"));
+    item(m, "N17", QStringLiteral("Заявки в производство"), [] { Form41->showFromMenu(); });
+    item(m, "N32", QStringLiteral("Заявки на отгрузку"));
+    item(m, "N34", QStringLiteral("Отгрузки"));
 
-    m = menu(MainMenu1, N12, "N12", QStringLiteral("База"));
-    item(m, N28, "N28", QStringLiteral("Очистить базу"))->setEnabled(true);
+    m = menu(bar, "N12", QStringLiteral("База"));
+    item(m, "N28", QStringLiteral("Очистить базу"), [this] { clearDatabase(); });
 
-    N5 = MainMenu1->addAction(QStringLiteral("Выход"));
-    N5->setObjectName(QStringLiteral("N5"));
+    QAction* exit = bar->addAction(QStringLiteral("Выход"));
+    exit->setObjectName(QStringLiteral("N5"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
 
-    Image1 = new QLabel(this);
-    Image1->setPixmap(plantPicture(QSize(760, 480)));
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(30000);
+    // The plant's picture fills the window; Esc closes it, a dialog's own cancel key.
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(plantPicture(QSize(760, 480)));
+    m_versionTimer = new QTimer(this);
+    m_versionTimer->setObjectName(QStringLiteral("Timer1"));
+    m_versionTimer->setInterval(30000);
+    connect(m_versionTimer, &QTimer::timeout, this, guard([this] { checkVersion(); }));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setMenuBar(MainMenu1);
-    layout->addWidget(Image1);
+    layout->setMenuBar(bar);
+    layout->addWidget(picture);
 
-    onTriggered(N19, this, [this] { N19Click(); });
-    onTriggered(N1, this, [this] { N1Click(); });
-    onTriggered(N8, this, [this] { N8Click(); });
-    onTriggered(N21, this, [this] { N21Click(); });
-    onTriggered(N24, this, [this] { N24Click(); });
-    onTriggered(N9, this, [this] { N9Click(); });
-    onTriggered(N20, this, [this] { N20Click(); });
-    onTriggered(N3, this, [this] { N3Click(); });
-    onTriggered(N17, this, [this] { N17Click(); });
-    onTriggered(N4, this, [this] { N4Click(); });
-    onTriggered(N6, this, [this] { N6Click(); });
-    onTriggered(N28, this, [this] { N28Click(); });
-    onTriggered(N5, this, [this] { N5Click(); });
-    connect(Timer1, &QTimer::timeout, this, guard([this] { Timer1Timer(); }));
-
-    FormCreate();
-}
-
-void TForm1::FormCreate() {
-    // The login window, created below, already writes this window's caption.
+    // The login window, created below, already gives this window its caption.
     Form1 = this;
     setupWindow(true);
-    Timer1->start();
+    m_versionTimer->start();
     // The data module and the login window belong to the main window's creation: the module's
     // connection must exist before the login window opens it with the built-in account.
     // Like the windows it lives until the process ends; nothing tears it down under them.
@@ -124,30 +119,11 @@ void TForm1::FormCreate() {
     Form23 = new TForm23;
 }
 
-// Each window opened from the menu prepares itself for ordinary work.
-void TForm1::N19Click() { Form30->showFromMenu(); }
+void TForm1::setServerCaption(const QString& caption) { setWindowTitle(caption); }
 
-void TForm1::N1Click() { Form5->showFromMenu(); }
+void TForm1::allowReferenceData(bool allowed) { m_referenceMenu->setEnabled(allowed); }
 
-void TForm1::N8Click() { Form26->showFromMenu(); }
-
-void TForm1::N21Click() { Form32->showFromMenu(); }
-
-void TForm1::N24Click() { Form34->showFromMenu(); }
-
-void TForm1::N9Click() { Form28->showFromMenu(); }
-
-void TForm1::N20Click() { Form35->showFromMenu(); }
-
-void TForm1::N3Click() { Form3->showFromMenu(); }
-
-void TForm1::N4Click() { Form4->showFromMenu(); }
-
-void TForm1::N6Click() { Form8->showFromMenu(); }
-
-void TForm1::N17Click() { Form41->showFromMenu(); }
-
-void TForm1::N28Click() {
+void TForm1::clearDatabase() {
     if (Messages::show(QStringLiteral("Ошибка"), QStringLiteral("Очистить базу?"), MsgIcon::Error,
                        MsgButtons::YesNo) != QMessageBox::Yes)
         return;
@@ -167,8 +143,6 @@ void TForm1::N28Click() {
     termination::terminate();
 }
 
-void TForm1::N5Click() { close(); }
-
-void TForm1::Timer1Timer() {
+void TForm1::checkVersion() {
     if (!termination::requested()) VersionCheck();
 }

@@ -1,45 +1,80 @@
 #include "production/requests.h"
 
 #include <QDateTime>
-#include <QEvent>
+#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include "app/ui/ListBehaviours.h"
 #include "app/forms.h"
+#include "app/ui/DbLookupCombo.h"
+#include "app/ui/DbText.h"
 #include "app/ui/Guard.h"
 #include "app/ui/KeyFilters.h"
+#include "app/ui/ListBehaviours.h"
 #include "app/ui/Messages.h"
-#include "app/ui/EditLayout.h"
+#include "app/ui/PickerRow.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "reference/contractors.h"
 #include "reference/items.h"
 #include "reference/persons.h"
 
-
 namespace {
 
 const QString refusedLine =
     QStringLiteral("Невозможно удалить принятую в работу строку спецификации!");
 
-// Runs the restore steps when the scope is left, also by an error shown by the handler's guard,
-// so a shared window or dataset is never left in a picker's state.
-template <class F>
-struct OnExit {
-    F f;
-    ~OnExit() { f(); }
-};
-template <class F>
-OnExit(F) -> OnExit<F>;
+// The item list's text while it serves as the product picker of a request line.
+const QString productPickSql = QStringLiteral(
+    "select ii.*, (CASE ii.ral WHEN true THEN 'Да' END) as s_ral, it.s_caption as s_type, "
+    "n.s_caption as "
+    "s_nom, s_identification, (select count(pt.id) from  mnf_proc_tech.proc_tech pt where "
+    "pt.id_inventory_items = ii.id) as tp_cnt,pt2.id_gds, ii2.marka as s_caption_gds from "
+    "cmn_inventory_items.inventory_items ii left join cmn_inventory_items.ii_type it on ii.id_type "
+    "= it.id "
+    "left join cmn_inventory_items.nomenclature n on ii.id_nom = n.id left join  cmn_msm.msm m on "
+    "m.id = "
+    "ii.id_msm left join mnf_proc_tech.proc_tech pt2 on ii.id=pt2.id_inventory_items left join "
+    "cmn_inventory_items.inventory_items ii2 on ii2.id=pt2.id_gds where ii.id_type <> 0 and ii.id "
+    "<> 0 "
+    "order by ii.marka");
 
-QDateTimeEdit* datePicker(QWidget* parent) {
+// A check query of one row: opens it, reads the number and closes it again, also when the
+// open fails, so the next check starts from a closed query.
+qint64 checkedNumber(Dataset& query, const QString& field) {
+    const auto release = qScopeGuard([&query] { query.close(); });
+    query.open();
+    return query.field(field).asInteger();
+}
+
+// The request editors' fields sit in one titled box, a label before each field.
+QFormLayout* fieldsOf(QGroupBox* box) {
+    box->setObjectName(QStringLiteral("GroupBox1"));
+    return new QFormLayout(box);
+}
+
+QDateTimeEdit* datePicker(const QString& name, QWidget* parent) {
     auto* picker = new QDateTimeEdit(parent);
+    picker->setObjectName(name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return picker;
+}
+
+// A list picking for the request header: the contractors or the employees, by the header's
+// number. The list's dataset is open only while the list shows.
+void pickForHeader(ListForm* list, Dataset& rows) {
+    list->pickFor(43);
+    const auto release = qScopeGuard([&rows] { rows.close(); });
+    rows.open();
+    list->showModal();
 }
 
 // A typed decimal as a number the client can compare; the text was checked by sql::number.
@@ -53,230 +88,106 @@ double typedValue(const QString& typed) {
 
 // ---------------------------------------------------------------------------------------------
 
-TForm41::TForm41(QWidget* parent) : FormBase(parent), cnt_order_in(&DataModule6->ADO_DB) {
+TForm41::TForm41(QWidget* parent)
+    : ListForm(DataModule6->ADO_DB, parent), m_acceptedLines(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Заявки в производство (41)"));
-    cnt_order_in.setSql(
+    m_acceptedLines.setObjectName(QStringLiteral("cnt_order_in"));
+    m_acceptedLines.setSql(
         QStringLiteral("select count(as2.id) as cnt from mnf_app.app_spec as2 where as2.id_app_doc "
                        "= :id_app_doc and as2.state !=0"));
 
-    DBGridEh1 = new DbGrid(this);
-    DBGridEh1->setColumns({{QStringLiteral("id"), QStringLiteral("№ заявки")},
-                           {QStringLiteral("s_person_caption"), QStringLiteral("Исполнитель")},
-                           {QStringLiteral("s_jp_caption"), QStringLiteral("Контрагент")},
-                           {QStringLiteral("d_mnf"), QStringLiteral("Дата пр-ва")},
-                           {QStringLiteral("d_out"), QStringLiteral("Дата отгруз.")},
-                           {QStringLiteral("d_date"), QStringLiteral("Дата заведения")},
-                           {QStringLiteral("s_state"), QStringLiteral("Статус")},
-                           {QString(), QString(), 30, true}});
-    DBGridEh1->setMinimumSize(860, 420);
-    DBGridEh1->setDataset(&DataModule6->app_doc);
+    grid()->setObjectName(QStringLiteral("DBGridEh1"));
+    exitButton()->setObjectName(QStringLiteral("Button4"));
+    grid()->setColumns({{QStringLiteral("id"), QStringLiteral("№ заявки")},
+                        {QStringLiteral("s_person_caption"), QStringLiteral("Исполнитель")},
+                        {QStringLiteral("s_jp_caption"), QStringLiteral("Контрагент")},
+                        {QStringLiteral("d_mnf"), QStringLiteral("Дата пр-ва")},
+                        {QStringLiteral("d_out"), QStringLiteral("Дата отгруз.")},
+                        {QStringLiteral("d_date"), QStringLiteral("Дата заведения")},
+                        {QStringLiteral("s_state"), QStringLiteral("Статус")},
+                        {QString(), QString(), 30, true}});
+    grid()->setMinimumSize(860, 420);
+    // Enter presses the focused button, or else "Добавить".
+    for (QPushButton* b : {addButton(), editButton(), deleteButton(), exitButton()})
+        b->setAutoDefault(true);
+    addButton()->setDefault(true);
+    buildLayout();
+    // The request list has no search box.
+    searchEdit()->hide();
 
-    Button1 = new QPushButton(QStringLiteral("Добавить"), this);
-    Button2 = new QPushButton(QStringLiteral("Изменить"), this);
-    Button3 = new QPushButton(QStringLiteral("Удалить"), this);
-    Button4 = new QPushButton(QStringLiteral("Выход"), this);
-    Button1->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {Button1, Button2, Button3}) buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(Button4);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGridEh1);
-    layout->addLayout(buttons);
-
-    onClicked(Button1, this, [this] { Button1Click(); });
-    onClicked(Button2, this, [this] { Button2Click(); });
-    onClicked(Button3, this, [this] { Button3Click(); });
-    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGridEh1, &DbGrid::rowDoubleClicked, this, guard([this] { DBGridEh1DblClick(); }));
-    connect(DBGridEh1, &DbGrid::cellButtonClicked, this, guard([this] { DBGridEh1DblClick(); }));
+    onClicked(addButton(), this, [this] { addRequest(); });
+    onClicked(editButton(), this, [this] { editRequest(); });
+    onClicked(deleteButton(), this, [this] { deleteRequest(); });
+    connect(grid(), &DbGrid::rowDoubleClicked, this, guard([this] { openLines(); }));
+    connect(grid(), &DbGrid::cellButtonClicked, this, guard([this] { openLines(); }));
     setupWindow(true);
+    setListDataset(&DataModule6->app_doc);
 }
 
-void TForm41::done(int result) {
-    DataModule6->app_doc.close();
-    DataModule6->stock.close();
-    FormBase::done(result);
+void TForm41::showFromMenu() {
+    openForWork();
+    Dataset& requests = DataModule6->app_doc;
+    const auto release = qScopeGuard([&requests] {
+        requests.close();
+        DataModule6->stock.close();
+    });
+    requests.open();
+    requests.setSort(QStringLiteral("d_date DESC, s_person_caption ASC"));
+    showModal();
 }
 
-void TForm41::Button1Click() {
-    Form43->Tag = 1;
-    Form43->DateTimePicker1->setDateTime(QDateTime::currentDateTime());
-    Form43->DateTimePicker2->setDateTime(QDateTime::currentDateTime());
-    Form43->Edit1->clear();
-    Form43->Edit2->clear();
-    Form43->id_person = 0;
-    Form43->id_jur_person = 0;
+void TForm41::addRequest() {
+    Form43->openForAdding();
     Form43->showModal();
 }
 
-void TForm41::Button2Click() {
-    Dataset& doc = DataModule6->app_doc;
+void TForm41::editRequest() {
+    Dataset& requests = DataModule6->app_doc;
     // Only a request being drawn up may change; the others are silently left alone.
-    if (!doc.isOpen() || doc.isEmpty() || doc.field(QStringLiteral("state")).asInteger() != 0)
+    if (!requests.isOpen() || requests.isEmpty() ||
+        requests.field(QStringLiteral("state")).asInteger() != 0)
         return;
-    Form43->Tag = 0;
-    Form43->DateTimePicker1->setDate(doc.field(QStringLiteral("d_mnf")).asDate());
-    Form43->DateTimePicker2->setDate(doc.field(QStringLiteral("d_out")).asDate());
-    Form43->Edit2->setText(doc.field(QStringLiteral("s_person_caption")).asString().trimmed());
-    Form43->Edit1->setText(doc.field(QStringLiteral("s_jp_caption")).asString().trimmed());
-    Form43->id_person = int(doc.field(QStringLiteral("id_person")).asInteger());
-    Form43->id_jur_person = int(doc.field(QStringLiteral("id_jp")).asInteger());
+    Form43->openForEditing(requests);
     Form43->showModal();
 }
 
-void TForm41::Button3Click() {
-    Dataset& doc = DataModule6->app_doc;
-    if (!doc.isOpen() || doc.isEmpty()) return;
-    const qint64 id = doc.field(QStringLiteral("id")).asInteger();
-    cnt_order_in.setParam(QStringLiteral("id_app_doc"), id);
-    qint64 accepted = 0;
-    {
-        OnExit closeCount{[this] { cnt_order_in.close(); }};
-        cnt_order_in.open();
-        accepted = cnt_order_in.field(QStringLiteral("cnt")).asInteger();
-    }
-    if (accepted != 0) {
+void TForm41::deleteRequest() {
+    Dataset& requests = DataModule6->app_doc;
+    if (!requests.isOpen() || requests.isEmpty()) return;
+    const qint64 id = requests.field(QStringLiteral("id")).asInteger();
+    m_acceptedLines.setParam(QStringLiteral("id_app_doc"), id);
+    if (checkedNumber(m_acceptedLines, QStringLiteral("cnt")) != 0) {
         Messages::error(
             QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно."));
         return;
     }
-    const int recNo = doc.recNo();
+    const int recNo = requests.recNo();
     if (!Messages::confirmDelete(
             QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?")))
         return;
     // The lines and their shipment quantities go with the header, all or nothing; the database
     // cascades too, but the client does not leave that to chance.
     const QString key = sql::key(id);
-    behaviours::execute(QStringLiteral("delete from mnf_app.app_spec_ship where id_app_doc=") +
-                        key + QStringLiteral(";delete from mnf_app.app_spec where id_app_doc=") +
-                        key + QStringLiteral(";delete from mnf_app.app_doc where id=") + key);
-    behaviours::reopenAt(doc, recNo);
+    behaviours::execute(
+        db(), QStringLiteral("delete from mnf_app.app_spec_ship where id_app_doc=") + key +
+                  QStringLiteral(";delete from mnf_app.app_spec where id_app_doc=") + key +
+                  QStringLiteral(";delete from mnf_app.app_doc where id=") + key);
+    behaviours::reopenAt(requests, recNo);
 }
 
-void TForm41::DBGridEh1DblClick() {
-    Dataset& doc = DataModule6->app_doc;
-    if (!doc.isOpen() || doc.isEmpty()) return;
-    if (doc.field(QStringLiteral("state")).asInteger() > 0) {
-        Form42->Button1->setEnabled(false);
-        Form42->Button3->setEnabled(false);
-    }
-    OnExit restore{[] {
-        Form42->Button1->setEnabled(true);
-        Form42->Button3->setEnabled(true);
-        Form42->app_spec.close();
-    }};
-    Form42->Tag = 1;
-    Form42->id_app_doc = int(doc.field(QStringLiteral("id")).asInteger());
-    Form42->app_spec.setParam(QStringLiteral("id_app_doc"), Form42->id_app_doc);
-    Form42->app_spec.open();
-    Form42->showModal();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-TForm43::TForm43(QWidget* parent) : FormBase(parent) {
-    setWindowTitle(QStringLiteral("Ведение данных (43)"));
-    GroupBox1 = new QGroupBox(QStringLiteral("Заявка в производство"), this);
-    Edit1 = new QLineEdit(GroupBox1);
-    Edit1->setReadOnly(true);
-    Edit1->setMinimumWidth(320);
-    Button3 = new QPushButton(QStringLiteral("..."), GroupBox1);
-    DateTimePicker1 = datePicker(GroupBox1);
-    Edit2 = new QLineEdit(GroupBox1);
-    Edit2->setReadOnly(true);
-    Button5 = new QPushButton(QStringLiteral("..."), GroupBox1);
-    DateTimePicker2 = datePicker(GroupBox1);
-    for (QPushButton* b : {Button3, Button5}) {
-        b->setAutoDefault(false);
-        b->setFixedWidth(30);
-    }
-    Edit1->installEventFilter(this);
-    Edit2->installEventFilter(this);
-
-    auto* grid = new QGridLayout(GroupBox1);
-    grid->addWidget(new QLabel(QStringLiteral("Контрагент:"), GroupBox1), 0, 0);
-    grid->addWidget(Edit1, 0, 1);
-    grid->addWidget(Button3, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Дата пр-ва:"), GroupBox1), 1, 0);
-    grid->addWidget(DateTimePicker1, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Исполнитель:"), GroupBox1), 2, 0);
-    grid->addWidget(Edit2, 2, 1);
-    grid->addWidget(Button5, 2, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Дата отгрузки:"), GroupBox1), 3, 0);
-    grid->addWidget(DateTimePicker2, 3, 1);
-
-    Button1 = new QPushButton(QStringLiteral("Записать"), this);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button2->setAutoDefault(false);
-    layoutEditWindow(this, GroupBox1, {Button1, Button2});
-
-    onClicked(Button1, this, [this] { Button1Click(); });
-    onClicked(Button3, this, [this] { Button3Click(); });
-    onClicked(Button5, this, [this] { Button5Click(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-
-    TForm34::registerPick(43, TForm34::intoHeader(id_jur_person, Edit1));
-    TForm5::registerPick(43, TForm5::headerHandBack(&id_person, Edit2));
-    setupWindow(false);
-}
-
-bool TForm43::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (watched == Edit1) Button3->click();
-        if (watched == Edit2) Button5->click();
-    }
-    return FormBase::eventFilter(watched, event);
-}
-
-void TForm43::Button3Click() {
-    Form34->enterPickMode(43);
-    Dataset& jp = DataModule6->jur_person;
-    OnExit closeList{[&jp] { jp.close(); }};
-    jp.open();
-    Form34->showModal();
-}
-
-void TForm43::Button5Click() {
-    Form5->enterPickMode(43);
-    Dataset& workers = DataModule6->workers;
-    OnExit closeList{[&workers] { workers.close(); }};
-    workers.open();
-    Form5->showModal();
-}
-
-void TForm43::Button1Click() {
-    if (id_person == 0 || id_jur_person == 0) {
-        Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
-        return;
-    }
-    Dataset& doc = DataModule6->app_doc;
-    const QString mnf = sql::date(DateTimePicker1->date());
-    const QString out = sql::date(DateTimePicker2->date());
-    if (Tag == 1)
-        behaviours::execute(
-            QStringLiteral(
-                "INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)VALUES(") +
-            sql::key(id_jur_person) + QStringLiteral(", ") + sql::key(id_person) +
-            QStringLiteral(", ") + mnf + QStringLiteral(", ") + out + QLatin1Char(')'));
-    else
-        behaviours::execute(QStringLiteral("UPDATE mnf_app.app_doc SET id_jur_person=") +
-                            sql::key(id_jur_person) + QStringLiteral(", id_person=") +
-                            sql::key(id_person) + QStringLiteral(", d_mnf=") + mnf +
-                            QStringLiteral(", d_out=") + out + QStringLiteral(" where id=") +
-                            sql::key(doc.field(QStringLiteral("id")).asInteger()));
-    doc.close();
-    doc.open();
-    accept();
+void TForm41::openLines() {
+    Dataset& requests = DataModule6->app_doc;
+    if (!requests.isOpen() || requests.isEmpty()) return;
+    Form42->showLinesOf(requests);
 }
 
 // ---------------------------------------------------------------------------------------------
 
 TForm42::TForm42(QWidget* parent)
-    : FormBase(parent), app_spec(&DataModule6->ADO_DB), in_work(&DataModule6->ADO_DB) {
+    : FormBase(parent), m_lines(&DataModule6->ADO_DB, this), m_inWork(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Ведение данных (42)"));
-    app_spec.setSql(QStringLiteral(
+    m_lines.setObjectName(QStringLiteral("app_spec"));
+    m_lines.setSql(QStringLiteral(
         "select ad.id as id_app_doc, jp.s_full_caption, m.s_identification as msm_s_caption, "
         "ii.marka as "
         "ii_s_caption, ii1.marka as ral_s_code,p.s_caption as p_s_caption, as1.price, "
@@ -300,306 +211,367 @@ TForm42::TForm42(QWidget* parent)
         "jp.s_full_caption, m.s_identification, ii.marka, ii1.marka, "
         "as1.id_ii,as1.id_ral,ad.id_person,ad.d_out, "
         "as1.price, ad.id, as1.cost_price, as1.id_ii,p.s_caption order by ii.marka,ad.id"));
-    in_work.setSql(QStringLiteral(
+    m_inWork.setObjectName(QStringLiteral("in_work"));
+    m_inWork.setSql(QStringLiteral(
         "select max(as1.state) as state from mnf_app.app_spec as1 where as1.id_ii = :id_ii and "
         "as1.id_ral=:id_ral and as1.id_app_doc=:id_app_doc"));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Заявка"), this);
-    Dataset* doc = &DataModule6->app_doc;
-    DBEdit1 = new DbText(GroupBox1);
-    DBEdit2 = new DbText(GroupBox1);
-    DBEdit3 = new DbText(GroupBox1);
-    DBEdit4 = new DbText(GroupBox1);
-    DBEdit5 = new DbText(GroupBox1);
-    DBEdit1->setDataSource(doc, QStringLiteral("id"));
-    DBEdit2->setDataSource(doc, QStringLiteral("d_mnf"));
-    DBEdit3->setDataSource(doc, QStringLiteral("s_jp_caption"));
-    DBEdit4->setDataSource(doc, QStringLiteral("d_out"));
-    DBEdit5->setDataSource(doc, QStringLiteral("s_person_caption"));
-    for (DbText* t : {DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5}) {
-        t->setEnabled(false);
-        t->setFrameShape(QFrame::StyledPanel);
+    // The header of the request the list stands on, read-only.
+    auto* header = new QGroupBox(QStringLiteral("Заявка"), this);
+    header->setObjectName(QStringLiteral("GroupBox1"));
+    auto* headerLayout = new QGridLayout(header);
+    const struct {
+        const char* name;
+        const char* label;
+        const char* field;
+    } headerFields[] = {{"DBEdit1", "Номер:", "id"},
+                        {"DBEdit2", "Дата пр-ва:", "d_mnf"},
+                        {"DBEdit3", "Контрагент:", "s_jp_caption"},
+                        {"DBEdit4", "Дата отгр.:", "d_out"},
+                        {"DBEdit5", "Исполнитель:", "s_person_caption"}};
+    int place = 0;
+    for (const auto& f : headerFields) {
+        auto* text = new DbText(header);
+        text->setObjectName(QLatin1String(f.name));
+        text->setDataSource(&DataModule6->app_doc, QLatin1String(f.field));
+        text->setEnabled(false);
+        text->setFrameShape(QFrame::StyledPanel);
+        // Two to a row, the dates on the right.
+        const int row = place / 2, column = place % 2 * 2;
+        headerLayout->addWidget(new QLabel(QString::fromUtf8(f.label), header), row, column);
+        headerLayout->addWidget(text, row, column + 1);
+        ++place;
     }
-    auto* head = new QGridLayout(GroupBox1);
-    head->addWidget(new QLabel(QStringLiteral("Номер:"), GroupBox1), 0, 0);
-    head->addWidget(DBEdit1, 0, 1);
-    head->addWidget(new QLabel(QStringLiteral("Дата пр-ва:"), GroupBox1), 0, 2);
-    head->addWidget(DBEdit2, 0, 3);
-    head->addWidget(new QLabel(QStringLiteral("Контрагент:"), GroupBox1), 1, 0);
-    head->addWidget(DBEdit3, 1, 1);
-    head->addWidget(new QLabel(QStringLiteral("Дата отгр.:"), GroupBox1), 1, 2);
-    head->addWidget(DBEdit4, 1, 3);
-    head->addWidget(new QLabel(QStringLiteral("Исполнитель:"), GroupBox1), 2, 0);
-    head->addWidget(DBEdit5, 2, 1);
 
-    DBGridEh1 = new DbGrid(this);
-    DBGridEh1->setColumns({{QStringLiteral("ii_s_caption"), QStringLiteral("Изделие")},
-                           {QStringLiteral("cnt"), QStringLiteral("Количество")},
-                           {QStringLiteral("msm_s_caption"), QStringLiteral("Ед. изм.")},
-                           {QStringLiteral("ral_s_code"), QStringLiteral("Цвет")},
-                           {QStringLiteral("price"), QStringLiteral("Цена")},
-                           {QStringLiteral("cost_price"), QStringLiteral("Себес.")},
-                           {QStringLiteral("s_state"), QStringLiteral("Состояние")}});
-    DBGridEh1->setMinimumSize(760, 360);
-    DBGridEh1->setDataset(&app_spec);
+    m_linesGrid = new DbGrid(this);
+    m_linesGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_linesGrid->setColumns({{QStringLiteral("ii_s_caption"), QStringLiteral("Изделие")},
+                             {QStringLiteral("cnt"), QStringLiteral("Количество")},
+                             {QStringLiteral("msm_s_caption"), QStringLiteral("Ед. изм.")},
+                             {QStringLiteral("ral_s_code"), QStringLiteral("Цвет")},
+                             {QStringLiteral("price"), QStringLiteral("Цена")},
+                             {QStringLiteral("cost_price"), QStringLiteral("Себес.")},
+                             {QStringLiteral("s_state"), QStringLiteral("Состояние")}});
+    m_linesGrid->setMinimumSize(760, 360);
+    m_linesGrid->setDataset(&m_lines);
     // Lines still being drawn up stand out: only they may be deleted.
-    DBGridEh1->setRowColor([](const Dataset& ds, int row) {
+    m_linesGrid->setRowColor([](const Dataset& ds, int row) {
         return ds.integer(row, ds.fieldIndex(QStringLiteral("state"))) == 0 ? QColor(255, 238, 238)
                                                                             : QColor();
     });
 
-    Button1 = new QPushButton(QStringLiteral("Добавить"), this);
-    Button1->setDefault(true);
-    Button3 = new QPushButton(QStringLiteral("Удалить"), this);
-    Button4 = new QPushButton(QStringLiteral("Выход"), this);
-    for (QPushButton* b : {Button3, Button4}) b->setAutoDefault(false);
+    m_addButton = new QPushButton(QStringLiteral("Добавить"), this);
+    m_addButton->setObjectName(QStringLiteral("Button1"));
+    m_addButton->setDefault(true);
+    m_deleteButton = new QPushButton(QStringLiteral("Удалить"), this);
+    m_deleteButton->setObjectName(QStringLiteral("Button3"));
+    m_exitButton = new QPushButton(QStringLiteral("Выход"), this);
+    m_exitButton->setObjectName(QStringLiteral("Button4"));
+    for (QPushButton* b : {m_deleteButton, m_exitButton}) b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button3);
+    buttons->addWidget(m_addButton);
+    buttons->addWidget(m_deleteButton);
     buttons->addStretch();
-    buttons->addWidget(Button4);
+    buttons->addWidget(m_exitButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
+    layout->addWidget(header);
     layout->addWidget(new QLabel(QStringLiteral("Спецификация:"), this));
-    layout->addWidget(DBGridEh1);
+    layout->addWidget(m_linesGrid);
     layout->addLayout(buttons);
 
-    onClicked(Button1, this, [this] { Button1Click(); });
-    onClicked(Button3, this, [this] { Button3Click(); });
-    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+    onClicked(m_addButton, this, [this] { addLine(); });
+    onClicked(m_deleteButton, this, [this] { deleteLineGroup(); });
+    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
     setupWindow(true);
 }
 
-void TForm42::Button1Click() {
-    Form44->Edit1->clear();
-    Form44->Edit2->clear();
-    Form44->Edit3->clear();
-    Form44->ral_list.open();
-    Form44->LCB_ral->setKeyValue(0);
-    Form44->GroupBox1->setTitle(QStringLiteral("Заявка в производство № ") +
-                                QString::number(id_app_doc));
-    Form44->Label2->clear();
-    Form44->Tag = 1;
-    OnExit closeLists{[] {
-        DataModule6->msm.close();
-        Form44->ral_list.close();
-    }};
-    DataModule6->msm.open();
-    Form44->showModal();
+void TForm42::showLinesOf(const Dataset& requests) {
+    // A request past the first state is only looked at.
+    const bool drawingUp = requests.field(QStringLiteral("state")).asInteger() <= 0;
+    m_addButton->setEnabled(drawingUp);
+    m_deleteButton->setEnabled(drawingUp);
+    const auto release = qScopeGuard([this] {
+        m_addButton->setEnabled(true);
+        m_deleteButton->setEnabled(true);
+        m_lines.close();
+    });
+    Tag = 1;
+    m_requestId = int(requests.field(QStringLiteral("id")).asInteger());
+    m_lines.setParam(QStringLiteral("id_app_doc"), m_requestId);
+    m_lines.open();
+    showModal();
 }
 
-void TForm42::Button3Click() {
-    if (!app_spec.isOpen() || app_spec.isEmpty()) return;
-    if (app_spec.field(QStringLiteral("state")).asInteger() != 0) {
+void TForm42::addLine() {
+    Form44->openForRequest(m_requestId);
+    if (Form44->showModal() != QDialog::Accepted) return;
+    m_lines.close();
+    m_lines.open();
+}
+
+void TForm42::deleteLineGroup() {
+    if (!m_lines.isOpen() || m_lines.isEmpty()) return;
+    if (m_lines.field(QStringLiteral("state")).asInteger() != 0) {
         Messages::error(refusedLine);
         return;
     }
-    const qint64 idIi = app_spec.field(QStringLiteral("id_ii")).asInteger();
-    const qint64 idRal = app_spec.field(QStringLiteral("id_ral")).asInteger();
-    const qint64 idDoc = app_spec.field(QStringLiteral("id_app_doc")).asInteger();
+    const qint64 idIi = m_lines.field(QStringLiteral("id_ii")).asInteger();
+    const qint64 idRal = m_lines.field(QStringLiteral("id_ral")).asInteger();
+    const qint64 idDoc = m_lines.field(QStringLiteral("id_app_doc")).asInteger();
     // Another row of the same product and colour (at another price) may already be in work.
-    in_work.setParam(QStringLiteral("id_ii"), idIi);
-    in_work.setParam(QStringLiteral("id_ral"), idRal);
-    in_work.setParam(QStringLiteral("id_app_doc"), idDoc);
-    qint64 highest = 0;
-    {
-        OnExit closeQuery{[this] { in_work.close(); }};
-        in_work.open();
-        highest = in_work.field(QStringLiteral("state")).asInteger();
-    }
-    if (highest != 0) {
+    m_inWork.setParam(QStringLiteral("id_ii"), idIi);
+    m_inWork.setParam(QStringLiteral("id_ral"), idRal);
+    m_inWork.setParam(QStringLiteral("id_app_doc"), idDoc);
+    if (checkedNumber(m_inWork, QStringLiteral("state")) != 0) {
         Messages::error(refusedLine);
         return;
     }
-    const int recNo = app_spec.recNo();
+    const int recNo = m_lines.recNo();
     if (!Messages::confirmDelete(QStringLiteral("Удалить строку?"))) return;
     const QString where = QStringLiteral(" where id_ii=") + sql::key(idIi) +
                           QStringLiteral(" and id_ral=") + sql::key(idRal) +
                           QStringLiteral(" and id_app_doc=") + sql::key(idDoc);
-    behaviours::execute(QStringLiteral("delete from  mnf_app.app_spec") + where +
-                        QStringLiteral(";delete from mnf_app.app_spec_ship") + where);
-    behaviours::reopenAt(app_spec, recNo);
+    behaviours::execute(DataModule6->ADO_DB,
+                        QStringLiteral("delete from  mnf_app.app_spec") + where +
+                            QStringLiteral(";delete from mnf_app.app_spec_ship") + where);
+    behaviours::reopenAt(m_lines, recNo);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-const QString TForm44::productPickSql = QStringLiteral(
-    "select ii.*, (CASE ii.ral WHEN true THEN 'Да' END) as s_ral, it.s_caption as s_type, "
-    "n.s_caption as "
-    "s_nom, s_identification, (select count(pt.id) from  mnf_proc_tech.proc_tech pt where "
-    "pt.id_inventory_items = ii.id) as tp_cnt,pt2.id_gds, ii2.marka as s_caption_gds from "
-    "cmn_inventory_items.inventory_items ii left join cmn_inventory_items.ii_type it on ii.id_type "
-    "= it.id "
-    "left join cmn_inventory_items.nomenclature n on ii.id_nom = n.id left join  cmn_msm.msm m on "
-    "m.id = "
-    "ii.id_msm left join mnf_proc_tech.proc_tech pt2 on ii.id=pt2.id_inventory_items left join "
-    "cmn_inventory_items.inventory_items ii2 on ii2.id=pt2.id_gds where ii.id_type <> 0 and ii.id "
-    "<> 0 "
-    "order by ii.marka");
+TForm43::TForm43(QWidget* parent) : EditForm(parent) {
+    setWindowTitle(QStringLiteral("Ведение данных (43)"));
+    auto* box = new QGroupBox(QStringLiteral("Заявка в производство"), this);
+    QFormLayout* fields = fieldsOf(box);
+    m_contractorRow = new PickerRow(QStringLiteral("Edit1"), QStringLiteral("Button3"), box);
+    m_contractorRow->edit()->setMinimumWidth(320);
+    m_madeOnDate = datePicker(QStringLiteral("DateTimePicker1"), box);
+    m_personRow = new PickerRow(QStringLiteral("Edit2"), QStringLiteral("Button5"), box);
+    m_shippedOnDate = datePicker(QStringLiteral("DateTimePicker2"), box);
+    fields->addRow(QStringLiteral("Контрагент:"), m_contractorRow);
+    fields->addRow(QStringLiteral("Дата пр-ва:"), m_madeOnDate);
+    fields->addRow(QStringLiteral("Исполнитель:"), m_personRow);
+    fields->addRow(QStringLiteral("Дата отгрузки:"), m_shippedOnDate);
+    buildLayout(box, QStringLiteral("Button1"), QStringLiteral("Button2"));
+    setInitialFocus(m_contractorRow->edit());
+
+    onClicked(m_contractorRow->button(), this, [this] { pickContractor(); });
+    onClicked(m_personRow->button(), this, [this] { pickEmployee(); });
+    TForm34::registerPick(43, TForm34::intoHeader(m_contractorId, m_contractorRow->edit()));
+    TForm5::registerPick(43, TForm5::headerHandBack(&m_personId, m_personRow->edit()));
+    setupWindow(false);
+}
+
+void TForm43::openForAdding() {
+    Tag = 1;
+    m_requestId = 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    m_madeOnDate->setDateTime(now);
+    m_shippedOnDate->setDateTime(now);
+    m_contractorRow->clear();
+    m_personRow->clear();
+    m_contractorId = 0;
+    m_personId = 0;
+}
+
+void TForm43::openForEditing(const Dataset& requests) {
+    Tag = 0;
+    m_requestId = int(requests.field(QStringLiteral("id")).asInteger());
+    m_madeOnDate->setDate(requests.field(QStringLiteral("d_mnf")).asDate());
+    m_shippedOnDate->setDate(requests.field(QStringLiteral("d_out")).asDate());
+    m_personRow->setText(requests.field(QStringLiteral("s_person_caption")).asString().trimmed());
+    m_contractorRow->setText(requests.field(QStringLiteral("s_jp_caption")).asString().trimmed());
+    m_personId = int(requests.field(QStringLiteral("id_person")).asInteger());
+    m_contractorId = int(requests.field(QStringLiteral("id_jp")).asInteger());
+}
+
+void TForm43::pickContractor() { pickForHeader(Form34, DataModule6->jur_person); }
+
+void TForm43::pickEmployee() { pickForHeader(Form5, DataModule6->workers); }
+
+bool TForm43::save() {
+    if (m_personId == 0 || m_contractorId == 0) {
+        Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
+        return false;
+    }
+    const QString mnf = sql::date(m_madeOnDate->date());
+    const QString out = sql::date(m_shippedOnDate->date());
+    if (Tag == 1)
+        behaviours::execute(
+            DataModule6->ADO_DB,
+            QStringLiteral(
+                "INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)VALUES(") +
+                sql::key(m_contractorId) + QStringLiteral(", ") + sql::key(m_personId) +
+                QStringLiteral(", ") + mnf + QStringLiteral(", ") + out + QLatin1Char(')'));
+    else
+        behaviours::execute(DataModule6->ADO_DB,
+                            QStringLiteral("UPDATE mnf_app.app_doc SET id_jur_person=") +
+                                sql::key(m_contractorId) + QStringLiteral(", id_person=") +
+                                sql::key(m_personId) + QStringLiteral(", d_mnf=") + mnf +
+                                QStringLiteral(", d_out=") + out + QStringLiteral(" where id=") +
+                                sql::key(m_requestId));
+    Dataset& requests = DataModule6->app_doc;
+    requests.close();
+    requests.open();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 
 TForm44::TForm44(QWidget* parent)
-    : FormBase(parent),
-      ral_list(&DataModule6->ADO_DB),
-      cost_price(&DataModule6->ADO_DB),
-      cnt_ii(&DataModule6->ADO_DB) {
+    : EditForm(parent),
+      m_colours(&DataModule6->ADO_DB, this),
+      m_cost(&DataModule6->ADO_DB, this),
+      m_sameLines(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Ведение данных (44)"));
-    ral_list.setSql(
+    m_colours.setObjectName(QStringLiteral("ral"));
+    m_colours.setSql(
         QStringLiteral("select ii.id, ii.marka as s_code from cmn_inventory_items.inventory_items "
                        "ii where ii.id_type =3 and "
                        "id<>0  order by s_code"));
-    cost_price.setSql(
+    m_cost.setObjectName(QStringLiteral("cost_price"));
+    m_cost.setSql(
         QStringLiteral("select (ii.cost_price*1.2)::t_money as cost_price,(ii.cost_price)::t_money "
                        "as cost_price_20 from "
                        "cmn_inventory_items.inventory_items ii where ii.id=:id_ii"));
-    cnt_ii.setSql(
+    m_sameLines.setObjectName(QStringLiteral("cnt_ii"));
+    m_sameLines.setSql(
         QStringLiteral("SELECT count(*) as cnt FROM mnf_app.app_spec as1 where id_ii =:id_ii and "
                        "as1.id_app_doc = :id_app_doc "
                        "and as1.id_ral = :id_ral"));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Заявка в производство № "), this);
-    Edit2 = new QLineEdit(GroupBox1);
-    Edit2->setReadOnly(true);
-    Edit2->setMinimumWidth(300);
-    Edit2->installEventFilter(this);
-    Button5 = new QPushButton(QStringLiteral("..."), GroupBox1);
-    Button5->setAutoDefault(false);
-    Button5->setFixedWidth(30);
-    Edit3 = new QLineEdit(GroupBox1);
-    Label2 = new QLabel(GroupBox1);
-    LCB_ral = new DbLookupCombo(GroupBox1);
-    LCB_ral->setListSource(&ral_list, QStringLiteral("id"), QStringLiteral("s_code"));
-    Edit1 = new QLineEdit(GroupBox1);
-    DBText1 = new DbText(GroupBox1);
-    DBText1->setDataSource(&cost_price, QStringLiteral("cost_price"));
+    m_requestBox = new QGroupBox(QStringLiteral("Заявка в производство № "), this);
+    QFormLayout* fields = fieldsOf(m_requestBox);
+    m_productRow = new PickerRow(QStringLiteral("Edit2"), QStringLiteral("Button5"), m_requestBox);
+    m_productRow->edit()->setMinimumWidth(300);
+    m_quantityEdit = new QLineEdit(m_requestBox);
+    m_quantityEdit->setObjectName(QStringLiteral("Edit3"));
+    m_unitLabel = new QLabel(m_requestBox);
+    m_unitLabel->setObjectName(QStringLiteral("Label2"));
+    m_colourBox = new DbLookupCombo(m_requestBox);
+    m_colourBox->setObjectName(QStringLiteral("LCB_ral"));
+    m_colourBox->setListSource(&m_colours, QStringLiteral("id"), QStringLiteral("s_code"));
+    m_priceEdit = new QLineEdit(m_requestBox);
+    m_priceEdit->setObjectName(QStringLiteral("Edit1"));
+    m_costLabel = new DbText(m_requestBox);
+    m_costLabel->setObjectName(QStringLiteral("DBText1"));
+    m_costLabel->setDataSource(&m_cost, QStringLiteral("cost_price"));
     // The plant types a point or a comma; both boxes show a comma.
-    installDecimalFilter(Edit3, false, DecimalPoint::ToComma);
-    installDecimalFilter(Edit1, false, DecimalPoint::ToComma);
+    installDecimalFilter(m_quantityEdit, false, DecimalPoint::ToComma);
+    installDecimalFilter(m_priceEdit, false, DecimalPoint::ToComma);
 
-    auto* grid = new QGridLayout(GroupBox1);
-    grid->addWidget(new QLabel(QStringLiteral("Изделие:"), GroupBox1), 0, 0);
-    grid->addWidget(Edit2, 0, 1);
-    grid->addWidget(Button5, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Количество:"), GroupBox1), 1, 0);
-    grid->addWidget(Edit3, 1, 1);
-    grid->addWidget(Label2, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("RAL:"), GroupBox1), 2, 0);
-    grid->addWidget(LCB_ral, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Цена:"), GroupBox1), 3, 0);
-    grid->addWidget(Edit1, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Себестоимость (с НДС):"), GroupBox1), 4, 0);
-    grid->addWidget(DBText1, 4, 1);
+    auto* quantityRow = new QHBoxLayout;
+    quantityRow->addWidget(m_quantityEdit);
+    quantityRow->addWidget(m_unitLabel);
+    fields->addRow(QStringLiteral("Изделие:"), m_productRow);
+    fields->addRow(QStringLiteral("Количество:"), quantityRow);
+    fields->addRow(QStringLiteral("RAL:"), m_colourBox);
+    fields->addRow(QStringLiteral("Цена:"), m_priceEdit);
+    fields->addRow(QStringLiteral("Себестоимость (с НДС):"), m_costLabel);
+    buildLayout(m_requestBox, QStringLiteral("Button1"), QStringLiteral("Button2"));
+    setInitialFocus(m_productRow->edit());
 
-    Button1 = new QPushButton(QStringLiteral("Записать"), this);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button2->setAutoDefault(false);
-    layoutEditWindow(this, GroupBox1, {Button1, Button2});
-
-    onClicked(Button1, this, [this] { Button1Click(); });
-    onClicked(Button5, this, [this] { Button5Click(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-
-    TForm3::registerPick(44, [this](const Dataset& item) {
-        Edit2->setText(item.field(QStringLiteral("marka")).asString().trimmed());
-        Label2->setText(item.field(QStringLiteral("s_identification")).asString());
-        id_ii = int(item.field(QStringLiteral("id")).asInteger());
-        ral = int(item.field(QStringLiteral("ral")).asInteger());
-        id_gds = int(item.field(QStringLiteral("id_gds")).asInteger());
-    });
+    onClicked(m_productRow->button(), this, [this] { pickProduct(); });
+    TForm3::registerPick(44, [this](const Dataset& item) { takeProduct(item); });
     setupWindow(true);
 }
 
-void TForm44::done(int result) {
-    cost_price.close();
-    FormBase::done(result);
+void TForm44::openForRequest(int requestId) {
+    Tag = 1;
+    m_requestId = requestId;
+    m_productId = m_blankId = 0;
+    m_painted = false;
+    m_priceEdit->clear();
+    m_productRow->clear();
+    m_quantityEdit->clear();
+    m_colours.open();
+    m_colourBox->setKeyValue(0);
+    m_requestBox->setTitle(QStringLiteral("Заявка в производство № ") + QString::number(requestId));
+    m_unitLabel->clear();
+    DataModule6->msm.open();
 }
 
-bool TForm44::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit2 && event->type() == QEvent::MouseButtonPress) Button5->click();
-    return FormBase::eventFilter(watched, event);
+void TForm44::closed() {
+    m_cost.close();
+    m_colours.close();
+    DataModule6->msm.close();
 }
 
-void TForm44::Button5Click() {
+void TForm44::pickProduct() {
     // No process viewer from this picker: a product is chosen here, not its processes.
     Form3->pickItem(44, productPickSql, QStringLiteral("tp_cnt>0"), false);
-
-    cost_price.close();
-    cost_price.setParam(QStringLiteral("id_ii"), id_ii);
-    cost_price.open();
+    reopenCost();
 }
 
-void TForm44::Button1Click() {
-    const QVariant key = LCB_ral->keyValue();
-    id_ral = key.isValid() ? key.toInt() : 0;
-    if (!behaviours::allFilled({Edit2->text(), Edit3->text(), Edit1->text()})) return;
+// The item list's hand-back, once it has found a process for the item.
+void TForm44::takeProduct(const Dataset& item) {
+    m_productRow->setText(item.field(QStringLiteral("marka")).asString().trimmed());
+    m_unitLabel->setText(item.field(QStringLiteral("s_identification")).asString());
+    m_productId = int(item.field(QStringLiteral("id")).asInteger());
+    m_painted = item.field(QStringLiteral("ral")).asInteger() != 0;
+    m_blankId = int(item.field(QStringLiteral("id_gds")).asInteger());
+}
+
+void TForm44::reopenCost() {
+    m_cost.close();
+    m_cost.setParam(QStringLiteral("id_ii"), m_productId);
+    m_cost.open();
+}
+
+bool TForm44::save() {
+    const QVariant key = m_colourBox->keyValue();
+    const int chosenColour = key.isValid() ? key.toInt() : 0;
+    if (!behaviours::allFilled({m_productRow->text(), m_quantityEdit->text(), m_priceEdit->text()}))
+        return false;
     // Both numbers are checked before anything is asked or written.
-    const QString cnt = sql::number(Edit3->text(), QStringLiteral("Количество"));
-    const QString price = sql::number(Edit1->text(), QStringLiteral("Цена"));
+    const QString cnt = sql::number(m_quantityEdit->text(), QStringLiteral("Количество"));
+    const QString price = sql::number(m_priceEdit->text(), QStringLiteral("Цена"));
 
     // A colour chosen for a product made without one is not written, so the duplicate is
     // looked for under the colour that would be written.
-    const int colour = ral != 0 ? (id_ral > 0 ? id_ral : 0) : 0;
-    cnt_ii.setParam(QStringLiteral("id_ii"), id_ii);
-    cnt_ii.setParam(QStringLiteral("id_app_doc"), Form42->id_app_doc);
-    cnt_ii.setParam(QStringLiteral("id_ral"), colour);
-    qint64 present = 0;
-    {
-        OnExit closeQuery{[this] { cnt_ii.close(); }};
-        cnt_ii.open();
-        present = cnt_ii.field(QStringLiteral("cnt")).asInteger();
-    }
-    if (present >= 1) {
+    const int colour = m_painted && chosenColour > 0 ? chosenColour : 0;
+    m_sameLines.setParam(QStringLiteral("id_ii"), m_productId);
+    m_sameLines.setParam(QStringLiteral("id_app_doc"), m_requestId);
+    m_sameLines.setParam(QStringLiteral("id_ral"), colour);
+    if (checkedNumber(m_sameLines, QStringLiteral("cnt")) >= 1) {
         Messages::error(QStringLiteral("Такая позиция есть в спецификации!"));
-        return;
+        return false;
     }
-    if (ral != 0 && id_ral <= 0) {
+    if (m_painted && chosenColour <= 0) {
         Messages::error(QStringLiteral("Необходимо указать RAL!"));
-        return;
+        return false;
     }
     const QString colourText = sql::key(colour);
 
-    const double typedPrice = typedValue(Edit1->text());
-    if (!(typedPrice > 0)) return;
+    const double typedPrice = typedValue(m_priceEdit->text());
+    if (!(typedPrice > 0)) return false;
 
     // The cost of the product as it is now, also when nobody reopened the query since the pick.
-    cost_price.close();
-    cost_price.setParam(QStringLiteral("id_ii"), id_ii);
-    cost_price.open();
+    reopenCost();
     const double costWithVat =
-        cost_price.isEmpty() ? 0 : cost_price.field(QStringLiteral("cost_price")).asFloat();
+        m_cost.isEmpty() ? 0 : m_cost.field(QStringLiteral("cost_price")).asFloat();
     if (typedPrice < costWithVat &&
         !Messages::question(QStringLiteral("Внимание"),
                             QStringLiteral("Цена НИЖЕ себестоимости! Принять цену?"),
                             MsgIcon::Warning))
-        return;
+        return false;
     const QString cost = NormalizeDecimal(
-        cost_price.isEmpty() ? QString()
-                             : cost_price.field(QStringLiteral("cost_price_20")).asString());
-    const QString doc = sql::key(Form42->id_app_doc);
+        m_cost.isEmpty() ? QString() : m_cost.field(QStringLiteral("cost_price_20")).asString());
+    const QString doc = sql::key(m_requestId);
+    const QString product = sql::key(m_productId);
 
     // The line and its shipment quantity, both or neither.
     behaviours::execute(
+        DataModule6->ADO_DB,
         QStringLiteral(
             "INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral, id_gds, price, "
             "cost_price, master_id)VALUES(") +
-        sql::key(id_ii) + QStringLiteral(", ") + cnt + QStringLiteral(", ") + doc +
-        QStringLiteral(", ") + colourText + QLatin1Char(',') + sql::key(id_gds) +
-        QStringLiteral(", ") + price + QStringLiteral(", ") + cost + QStringLiteral(",0);") +
-        QStringLiteral("INSERT INTO mnf_app.app_spec_ship(id_ii, id_app_doc, id_ral, cnt)VALUES(") +
-        sql::key(id_ii) + QStringLiteral(", ") + doc + QStringLiteral(", ") + colourText +
-        QStringLiteral(", ") + cnt + QLatin1Char(')'));
-    Form42->app_spec.close();
-    Form42->app_spec.open();
-    accept();
-}
-
-void TForm41::showFromMenu() {
-    Tag = 0;
-    Button1->show();
-    Button3->show();
-    DataModule6->app_doc.open();
-    DataModule6->app_doc.setSort(QStringLiteral("d_date DESC, s_person_caption ASC"));
-    showModal();
-    DataModule6->app_doc.close();
-    DataModule6->stock.close();
+            product + QStringLiteral(", ") + cnt + QStringLiteral(", ") + doc +
+            QStringLiteral(", ") + colourText + QLatin1Char(',') + sql::key(m_blankId) +
+            QStringLiteral(", ") + price + QStringLiteral(", ") + cost + QStringLiteral(",0);") +
+            QStringLiteral(
+                "INSERT INTO mnf_app.app_spec_ship(id_ii, id_app_doc, id_ral, cnt)VALUES(") +
+            product + QStringLiteral(", ") + doc + QStringLiteral(", ") + colourText +
+            QStringLiteral(", ") + cnt + QLatin1Char(')'));
+    return true;
 }

@@ -1,132 +1,121 @@
 #pragma once
 
-#include <QDateTimeEdit>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/DbText.h"
-#include "app/ui/FormBase.h"
+#include "app/ui/EditForm.h"
+#include "app/ui/ListForm.h"
 #include "data/Dataset.h"
 
-// "Заявки в производство (41)": the customers' production requests over the shared app_doc.
-// The caller opens app_doc and sets its sort; closing the window closes app_doc and stock.
-class TForm41 : public FormBase {
+class DbLookupCombo;
+class DbText;
+class PickerRow;
+class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Заявки в производство (41)
+class TForm41 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm41(QWidget* parent = nullptr);
-    // Opened from the main menu for ordinary work; returns when the window closes.
+    // Opened from the main menu for ordinary work over the shared app_doc; returns when the
+    // window closes, and app_doc and stock are closed then.
     void showFromMenu();
 
-    DbGrid* DBGridEh1;
-    QPushButton* Button1;  // "Добавить"
-    QPushButton* Button2;  // "Изменить"
-    QPushButton* Button3;  // "Удалить"
-    QPushButton* Button4;  // "Выход"
-
-    // Lines of a request that have left the first state.
-    Dataset cnt_order_in;
-
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
+private:
+    void addRequest();
+    void editRequest();
+    void deleteRequest();
     // Double click and the cell button: the request with its lines.
-    void DBGridEh1DblClick();
+    void openLines();
 
-protected:
-    void done(int result) override;
+    Dataset m_acceptedLines;  // "cnt_order_in": lines of a request that left the first state
 };
 
-// "Ведение данных (43)": the request header. Tag 1 adds, any other value edits the current
-// request of the list.
-class TForm43 : public FormBase {
-    Q_OBJECT
-public:
-    explicit TForm43(QWidget* parent = nullptr);
-
-    int id_person = 0;
-    int id_jur_person = 0;
-
-    QGroupBox* GroupBox1;            // "Заявка в производство"
-    QLineEdit* Edit1;                // "Контрагент:" (read-only)
-    QPushButton* Button3;            // contractor "..."
-    QDateTimeEdit* DateTimePicker1;  // "Дата пр-ва:"
-    QLineEdit* Edit2;                // "Исполнитель:" (read-only)
-    QPushButton* Button5;            // employee "..."
-    QDateTimeEdit* DateTimePicker2;  // "Дата отгрузки:"
-    QPushButton* Button1;            // "Записать"
-    QPushButton* Button2;            // "Отмена"
-
-    void Button1Click();
-    void Button3Click();
-    void Button5Click();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};
-
-// "Ведение данных (42)": one request with its lines, folded by product, colour and prices.
+// Ведение данных (42)
 class TForm42 : public FormBase {
     Q_OBJECT
 public:
+    // One request with its lines.
     explicit TForm42(QWidget* parent = nullptr);
 
-    int id_app_doc = 0;
+    // Opened by the request list for the request it stands on, its lines folded by product,
+    // colour and prices; returns when the window closes. Lines are added and deleted only while
+    // the request is being drawn up. The lines are let go of afterwards, whatever happens.
+    void showLinesOf(const Dataset& requests);
 
-    Dataset app_spec;
-    Dataset in_work;  // the highest state of the rows of one product and colour
+private:
+    void addLine();
+    void deleteLineGroup();
 
-    QGroupBox* GroupBox1;  // "Заявка"
-    DbText* DBEdit1;       // "Номер:"
-    DbText* DBEdit2;       // "Дата пр-ва:"
-    DbText* DBEdit3;       // "Контрагент:"
-    DbText* DBEdit4;       // "Дата отгр.:"
-    DbText* DBEdit5;       // "Исполнитель:"
-    DbGrid* DBGridEh1;
-    QPushButton* Button1;  // "Добавить"
-    QPushButton* Button3;  // "Удалить"
-    QPushButton* Button4;  // "Выход"
-
-    void Button1Click();
-    void Button3Click();
+    int m_requestId = 0;       // id_app_doc: the request shown
+    Dataset m_lines;           // "app_spec"
+    Dataset m_inWork;          // "in_work": the highest state of the rows of a product and colour
+    DbGrid* m_linesGrid;       // "DBGridEh1"
+    QPushButton* m_addButton;  // "Button1": "Добавить"
+    QPushButton* m_deleteButton;  // "Button3": "Удалить"
+    QPushButton* m_exitButton;    // "Button4": "Выход"
 };
 
-// "Ведение данных (44)": a new line of the request TForm42 shows.
-class TForm44 : public FormBase {
+// Ведение данных (43)
+class TForm43 : public EditForm {
     Q_OBJECT
 public:
-    explicit TForm44(QWidget* parent = nullptr);
+    // The header of a production request: the customer, the employee in charge and the dates.
+    explicit TForm43(QWidget* parent = nullptr);
 
-    int id_ii = 0;   // the picked product
-    int id_gds = 0;  // its blank
-    int ral = 0;     // 1: the product is made in a colour
-    int id_ral = 0;  // the colour key at saving
-
-    Dataset ral_list;    // colours ("ral")
-    Dataset cost_price;  // cost of the product with and without VAT
-    Dataset cnt_ii;      // rows of the product and colour already in the request
-
-    QGroupBox* GroupBox1;    // "Заявка в производство № ..."
-    QLineEdit* Edit2;        // "Изделие:" (read-only)
-    QPushButton* Button5;    // product "..."
-    QLineEdit* Edit3;        // "Количество:"
-    QLabel* Label2;          // unit of the product
-    DbLookupCombo* LCB_ral;  // "RAL:"
-    QLineEdit* Edit1;        // "Цена:"
-    DbText* DBText1;         // "Себестоимость (с НДС):"
-    QPushButton* Button1;    // "Записать"
-    QPushButton* Button2;    // "Отмена"
-
-    // The item list's text while it serves as the product picker.
-    static const QString productPickSql;
-
-    void Button1Click();
-    void Button5Click();
+    // Opened by the request list for a new request: today's dates, nobody chosen.
+    void openForAdding();
+    // Opened by the request list for the request it stands on.
+    void openForEditing(const Dataset& requests);
 
 protected:
-    void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool save() override;
+
+private:
+    void pickContractor();
+    void pickEmployee();
+
+    int m_requestId = 0;             // the request edited
+    int m_contractorId = 0;          // id_jur_person
+    int m_personId = 0;              // id_person
+    PickerRow* m_contractorRow;      // "Edit1" with "Button3": "Контрагент:"
+    QDateTimeEdit* m_madeOnDate;     // "DateTimePicker1": "Дата пр-ва:"
+    PickerRow* m_personRow;          // "Edit2" with "Button5": "Исполнитель:"
+    QDateTimeEdit* m_shippedOnDate;  // "DateTimePicker2": "Дата отгрузки:"
+};
+
+// Ведение данных (44)
+class TForm44 : public EditForm {
+    Q_OBJECT
+public:
+    // A new line of a production request.
+    explicit TForm44(QWidget* parent = nullptr);
+
+    // Opened by the lines window for a new line of request `requestId`.
+    void openForRequest(int requestId);
+
+protected:
+    bool save() override;
+    void closed() override;
+
+private:
+    void pickProduct();
+    void takeProduct(const Dataset& item);
+    void reopenCost();
+
+    int m_requestId = 0;         // id_app_doc
+    int m_productId = 0;         // id_ii: the picked product
+    int m_blankId = 0;           // id_gds: its blank
+    bool m_painted = false;      // ral: the product is made in a colour
+    Dataset m_colours;           // "ral": the colours of the box
+    Dataset m_cost;              // "cost_price": cost of the product with and without VAT
+    Dataset m_sameLines;         // "cnt_ii": rows of the product and colour already in the request
+    QGroupBox* m_requestBox;     // "GroupBox1": "Заявка в производство № ..."
+    PickerRow* m_productRow;     // "Edit2" with "Button5": "Изделие:"
+    QLineEdit* m_quantityEdit;   // "Edit3": "Количество:"
+    QLabel* m_unitLabel;         // "Label2": unit of the product
+    DbLookupCombo* m_colourBox;  // "LCB_ral": "RAL:"
+    QLineEdit* m_priceEdit;      // "Edit1": "Цена:"
+    DbText* m_costLabel;         // "DBText1": "Себестоимость (с НДС):"
 };

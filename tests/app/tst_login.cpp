@@ -1,5 +1,8 @@
 // Login, the main window, the version check and the emptying of the database, driven through
 // the real windows on a fresh database for each test.
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/BuildStamp.h"
@@ -13,15 +16,13 @@
 #include "app/ui/FormBase.h"
 #include "app/ui/Messages.h"
 #include "common/TestDb.h"
+#include "common/WindowTest.h"
 #include "data/DataModule.h"
 
-class TestLogin : public QObject {
+// The main window creates the data module and the login window itself, so this test puts its
+// seams in place before creating the windows rather than through installSeams().
+class TestLogin : public WindowTest {
     Q_OBJECT
-
-    std::unique_ptr<TestDb> m_db;
-    QList<MessageRecord> m_boxes;
-    QMessageBox::StandardButton m_answer = QMessageBox::No;
-    QList<FormBase*> m_shown;
 
     void useBuild(int yyyymmdd, int seconds) {
         static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -45,14 +46,15 @@ class TestLogin : public QObject {
     }
 
     void login(const QString& name, const QString& password) {
-        Form23->Edit1->setText(name);
-        Form23->Edit2->setText(password);
-        Form23->Button1->click();
+        type(Form23, "Edit1", name);
+        type(Form23, "Edit2", password);
+        click(Form23, "Button1");
     }
 
 private slots:
     void initTestCase() {
         termination::setHandler([] {});
+        m_answer = QMessageBox::No;
         answerBoxes();
         FormBase::setModalHook([this](FormBase* w) {
             m_shown << w;
@@ -74,7 +76,7 @@ private slots:
         m_boxes.clear();
         m_shown.clear();
         m_answer = QMessageBox::No;
-        Form23->Timer1->stop();
+        control<QTimer>(Form23, "Timer1")->stop();
     }
     void cleanup() {
         DataModule6->ADO_DB.close();
@@ -86,15 +88,24 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("serverLine");
         QTest::addColumn<QString>("connection");
-        QTest::newRow("none") << QStringList{} << "ORVEL.ERP (Data Source: orvel_erp_dev)" << ""
-                              << "Provider=MSDASQL.1;Password=pw;Persist Security Info=True;User ID=ivan;Data Source=orvel_erp_dev";
-        QTest::newRow("data source") << QStringList{"test"} << "ORVEL.ERP (Data Source: test)" << ""
-                                     << "Provider=MSDASQL.1;Password=pw;Persist Security Info=True;User ID=ivan;Data Source=test";
-        QTest::newRow("server and database") << QStringList{"host", "db"} << "ORVEL.ERP (сервер: host, БД: db)"
-                                             << "Сервер: host, БД: db"
-                                             << "DRIVER={PostgreSQL UNICODE};DATABASE=db;SERVER=host;PORT=5432;UID=ivan;PWD=pw;SSLmode=allow;";
-        QTest::newRow("empty server and database") << QStringList{"", ""} << "ORVEL.ERP (Data Source: )" << ""
-                                                   << "Provider=MSDASQL.1;Password=pw;Persist Security Info=True;User ID=ivan;Data Source=";
+        QTest::newRow("none") << QStringList{} << "ORVEL.ERP (Data Source: orvel_erp_dev)"
+                              << ""
+                              << "Provider=MSDASQL.1;Password=pw;Persist Security Info=True;User "
+                                 "ID=ivan;Data Source=orvel_erp_dev";
+        QTest::newRow("data source") << QStringList{"test"} << "ORVEL.ERP (Data Source: test)"
+                                     << ""
+                                     << "Provider=MSDASQL.1;Password=pw;Persist Security "
+                                        "Info=True;User ID=ivan;Data Source=test";
+        QTest::newRow("server and database")
+            << QStringList{"host", "db"} << "ORVEL.ERP (сервер: host, БД: db)"
+            << "Сервер: host, БД: db"
+            << "DRIVER={PostgreSQL "
+               "UNICODE};DATABASE=db;SERVER=host;PORT=5432;UID=ivan;PWD=pw;SSLmode=allow;";
+        QTest::newRow("empty server and database")
+            << QStringList{"", ""} << "ORVEL.ERP (Data Source: )"
+            << ""
+            << "Provider=MSDASQL.1;Password=pw;Persist Security Info=True;User ID=ivan;Data "
+               "Source=";
     }
     void endpointFromArguments() {
         QFETCH(QStringList, args);
@@ -104,15 +115,17 @@ private slots:
         const Endpoint e = endpointFrom(args);
         QCOMPARE(e.mainCaption(), caption);
         QCOMPARE(e.serverLine(), serverLine);
-        QVERIFY2(e.connectionString(QStringLiteral("ivan"), QStringLiteral("pw")).startsWith(connection),
-                 qPrintable(e.connectionString(QStringLiteral("ivan"), QStringLiteral("pw"))));
+        QVERIFY2(
+            e.connectionString(QStringLiteral("ivan"), QStringLiteral("pw")).startsWith(connection),
+            qPrintable(e.connectionString(QStringLiteral("ivan"), QStringLiteral("pw"))));
     }
 
     void activationShowsBuildAndServer() {
         setArgumentsForTests({QStringLiteral("host"), QStringLiteral("db")});
-        Form23->FormActivate();
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(Form23, &activation);
         QCOMPARE(Form23->windowTitle(), QStringLiteral("Авторизация (build: 20240709.59362)"));
-        QCOMPARE(Form23->Label3->text(), QStringLiteral("Сервер: host, БД: db"));
+        QCOMPARE(control<QLabel>(Form23, "Label3")->text(), QStringLiteral("Сервер: host, БД: db"));
     }
 
     void presetCodeLogsInWithTheBuiltInAccount() {
@@ -121,7 +134,8 @@ private slots:
         QCOMPARE(loginSession.user_login, QByteArray("sys"));
         QCOMPARE(loginSession.cur_smena, 1);
         QCOMPARE(m_shown, QList<FormBase*>{Form1});
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("ORVEL.ERP (Data Source: %1)").arg(m_db->name()));
+        QCOMPARE(Form1->windowTitle(),
+                 QStringLiteral("ORVEL.ERP (Data Source: %1)").arg(m_db->name()));
         QCOMPARE(DataModule6->Smena1.param(QStringLiteral("OK")).toString(), QStringLiteral("ta"));
         QCOMPARE(DataModule6->Smena4.param(QStringLiteral("OK")).toString(), QStringLiteral("ta"));
         QVERIFY2(termination::requested(), "closing the main window ends the program");
@@ -144,11 +158,14 @@ private slots:
         login(typed, QStringLiteral(" demo "));
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(loginSession.user_login, stored);
-        QCOMPARE(Form1->N2->isEnabled(), referenceData);
+        QCOMPARE(control<QMenu>(Form1, "N2")->isEnabled(), referenceData);
         QCOMPARE(loginSession.rights.journalFrozen, frozen);
-        QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from pg_stat_activity where usename='%1' and datname='%2'")
-                                  .arg(QString::fromLatin1(stored), m_db->name())),
-                 QStringLiteral("1"));
+        QCOMPARE(
+            m_db->scalar(
+                QStringLiteral(
+                    "select count(*) from pg_stat_activity where usename='%1' and datname='%2'")
+                    .arg(QString::fromLatin1(stored), m_db->name())),
+            QStringLiteral("1"));
     }
 
     void wrongPasswordEndsTheProgramWithoutShowingIt() {
@@ -156,7 +173,8 @@ private slots:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].caption, QStringLiteral("Ошибка"));
         QCOMPARE(m_boxes[0].icon, MsgIcon::Error);
-        QCOMPARE(m_boxes[0].text, QStringLiteral("Подключение к БД отсутсвует (Data Source: %1)").arg(m_db->name()));
+        QCOMPARE(m_boxes[0].text,
+                 QStringLiteral("Подключение к БД отсутсвует (Data Source: %1)").arg(m_db->name()));
         QVERIFY(!m_boxes[0].text.contains(QStringLiteral("s3cret")));
         QVERIFY(m_shown.isEmpty());
         QVERIFY(termination::requested());
@@ -166,7 +184,8 @@ private slots:
         setArgumentsForTests({QStringLiteral("no_such_source")});
         login(QString(), TestLogin::presetCode());
         QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].text, QStringLiteral("Подключение к БД отсутсвует (Data Source: no_such_source)"));
+        QCOMPARE(m_boxes[0].text,
+                 QStringLiteral("Подключение к БД отсутсвует (Data Source: no_such_source)"));
         QVERIFY(termination::requested());
     }
 
@@ -174,7 +193,8 @@ private slots:
         m_db->exec(QStringLiteral("update ver set d=20240101, t=5, delim='.'"));
         VersionCheck();
         QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(m_db->scalar(QStringLiteral("select d||'/'||t from ver")), QStringLiteral("20240709/59362"));
+        QCOMPARE(m_db->scalar(QStringLiteral("select d||'/'||t from ver")),
+                 QStringLiteral("20240709/59362"));
         QCOMPARE(DataModule6->delim, QStringLiteral("."));
         QVERIFY(!termination::requested());
     }
@@ -195,8 +215,7 @@ private slots:
         Messages::setResponder([&](const MessageRecord& m) {
             m_boxes << m;
             waited.start();
-            while (!termination::requested() && waited.elapsed() < 8000)
-                QTest::qWait(50);
+            while (!termination::requested() && waited.elapsed() < 8000) QTest::qWait(50);
             return QMessageBox::Ok;
         });
         VersionCheck();
@@ -204,15 +223,17 @@ private slots:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text, versionMismatchText);
         QVERIFY(termination::requested());
-        QVERIFY2(waited.elapsed() >= 5000 && waited.elapsed() < 7000, qPrintable(QString::number(waited.elapsed())));
-        QCOMPARE(m_db->scalar(QStringLiteral("select d||'/'||t from ver")), QStringLiteral("20240709/59363"));
+        QVERIFY2(waited.elapsed() >= 5000 && waited.elapsed() < 7000,
+                 qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(m_db->scalar(QStringLiteral("select d||'/'||t from ver")),
+                 QStringLiteral("20240709/59363"));
     }
 
     void clearingAnsweredNoChangesNothing() {
         const int requests = m_db->count(QStringLiteral("from mnf_app.app_doc"));
         QVERIFY(requests > 0);
         m_answer = QMessageBox::No;
-        Form1->N28->trigger();
+        control<QAction>(Form1, "N28")->trigger();
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].caption, QStringLiteral("Ошибка"));
         QCOMPARE(m_boxes[0].text, QStringLiteral("Очистить базу?"));
@@ -225,14 +246,17 @@ private slots:
         const int persons = m_db->count(QStringLiteral("from cmn_contractor.person"));
         const int items = m_db->count(QStringLiteral("from cmn_inventory_items.inventory_items"));
         m_answer = QMessageBox::Yes;
-        Form1->N28->trigger();
+        control<QAction>(Form1, "N28")->trigger();
         QCOMPARE(m_boxes.size(), 1);
-        for (const char* table : {"mnf_app.app_doc", "mnf_app.app_spec", "mnf_app.app_spec_ship",
-                                  "mnf_proc_tech.tp_operation", "accounts_dep.smena", "accounts_dep.h_tabel",
-                                  "accounts_dep.person_temp", "stk_stocks.stock", "stk_stocks.stock_in",
-                                  "stk_stocks.spec_out", "stk_purchase.purchase_doc", "stk_purchase.purchase_spec"})
+        for (const char* table :
+             {"mnf_app.app_doc", "mnf_app.app_spec", "mnf_app.app_spec_ship",
+              "mnf_proc_tech.tp_operation", "accounts_dep.smena", "accounts_dep.h_tabel",
+              "accounts_dep.person_temp", "stk_stocks.stock", "stk_stocks.stock_in",
+              "stk_stocks.spec_out", "stk_purchase.purchase_doc", "stk_purchase.purchase_spec"})
             QVERIFY2(m_db->count(QStringLiteral("from ") + QLatin1String(table)) == 0, table);
-        QCOMPARE(m_db->count(QStringLiteral("from cmn_inventory_items.inventory_items where cost_price<>0")), 0);
+        QCOMPARE(m_db->count(QStringLiteral(
+                     "from cmn_inventory_items.inventory_items where cost_price<>0")),
+                 0);
         QCOMPARE(m_db->count(QStringLiteral("from cmn_contractor.person")), persons);
         QCOMPARE(m_db->count(QStringLiteral("from cmn_inventory_items.inventory_items")), items);
         QVERIFY(m_db->count(QStringLiteral("from mnf_proc_tech.proc_tech")) > 0);

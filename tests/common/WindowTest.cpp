@@ -1,5 +1,6 @@
 #include "common/WindowTest.h"
 
+#include "app/ui/DbGrid.h"
 #include "data/DataModule.h"
 
 void WindowTest::installSeams() {
@@ -39,12 +40,16 @@ QStringList WindowTest::column(Dataset& ds, const char* name) {
     return out;
 }
 
+void WindowTest::doubleClickRow(const QObject* window, const char* grid) {
+    emit control<DbGrid>(window, grid)->rowDoubleClicked();
+}
+
 void WindowTest::driveByWindow() {
     m_on.clear();
     m_shown.clear();
     m_drive = [this](FormBase* w) {
         m_shown << w;
-        if (const auto user = m_on.value(w)) user();
-        return w->result();
+        const auto it = m_on.constFind(w);
+        return it == m_on.cend() ? int(QDialog::Rejected) : (*it)(w);
     };
 }

@@ -61,9 +61,20 @@ protected:
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
     std::function<int(FormBase*)> m_drive;  // what the next modal window does
 
-    // Makes m_drive run, for each window shown modally, what m_on holds for it (a window
-    // without an entry just closes) and record it in m_shown. Both start empty.
+    // A double click on the current row of a window's grid, as the user's own.
+    static void doubleClickRow(const QObject* window, const char* grid);
+
+    // For flows through several windows: each modal window does what m_on holds for it (a
+    // window without an entry is closed unanswered), and m_shown lists the windows shown. Call
+    // in init after freshDatabase, which empties m_drive.
     void driveByWindow();
-    QHash<const FormBase*, std::function<void()>> m_on;
-    QList<const FormBase*> m_shown;
+    QHash<const FormBase*, std::function<int(FormBase*)>> m_on;
+    // An entry of m_on for a user who acts in the window and leaves the result as it stands.
+    static std::function<int(FormBase*)> acting(std::function<void()> user) {
+        return [user = std::move(user)](FormBase* w) {
+            user();
+            return w->result();
+        };
+    }
+    QList<FormBase*> m_shown;
 };

@@ -1,77 +1,80 @@
 // Production requests: the list, the header editor with its pickers, the lines window and the
-// new line editor.
+// new line editor, driven through the real windows on a fresh database for each test.
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 #include "app/forms.h"
+#include "app/ui/DbGrid.h"
+#include "app/ui/DbLookupCombo.h"
+#include "app/ui/DbText.h"
 #include "app/ui/FormBase.h"
 #include "app/ui/Messages.h"
-#include "common/TestDb.h"
+#include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "production/requests.h"
 #include "reference/contractors.h"
 #include "reference/items.h"
 #include "reference/persons.h"
 
-class TestRequests : public QObject {
+class TestRequests : public WindowTest {
     Q_OBJECT
-
-    std::unique_ptr<TestDb> m_db;
-    QList<MessageRecord> m_boxes;
-    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
-    // What each modal window does when shown; a window without an entry is cancelled.
-    QHash<FormBase*, std::function<int()>> m_on;
-    QList<FormBase*> m_shown;
 
     Dataset& docs() { return DataModule6->app_doc; }
     int count(const QString& fromWhere) { return m_db->count(fromWhere); }
-    QStringList boxTexts() {
-        QStringList out;
-        for (const MessageRecord& m : m_boxes) out << m.text;
-        return out;
+    static Dataset* data(const QObject* window, const char* name) {
+        return control<Dataset>(window, name);
     }
     void openRequests() {
         docs().close();
         docs().open();
         docs().setSort(QStringLiteral("d_date DESC, s_person_caption ASC"));
     }
-    // The lines window of a request as the list opens it, for driving the line editor directly.
-    void showLinesOf(int doc) {
-        Form42->id_app_doc = doc;
-        Form42->app_spec.close();
-        Form42->app_spec.setParam(QStringLiteral("id_app_doc"), doc);
-        Form42->app_spec.open();
-        Form44->ral_list.open();
+    // A choice in a list opened to pick: the list's dataset stands on the row, "Выбрать".
+    static int choose(FormBase* list, Dataset& rows, const QString& field, const QVariant& value) {
+        if (!rows.locate(field, value)) return int(QDialog::Rejected);
+        click(list, "Button2");
+        return list->result();
     }
-    void fillLine(int item, int ralFlag, int gds, int colour, const QString& cnt,
-                  const QString& price) {
-        Form44->Edit2->setText(QStringLiteral("изделие"));
-        Form44->id_ii = item;
-        Form44->ral = ralFlag;
-        Form44->id_gds = gds;
-        Form44->LCB_ral->setKeyValue(colour);
-        Form44->Edit3->setText(cnt);
-        Form44->Edit1->setText(price);
-    }
-    // The picker's hand-back as the user's choice in the item list makes it.
-    int pickItem(const QString& marka) {
-        if (!DataModule6->inventory_items.locate(QStringLiteral("marka"), marka))
+    // The request list's double click on request `doc`: its lines window, driven by `inLines`.
+    bool openLinesOf(int doc, std::function<void(FormBase*)> inLines) {
+        if (!docs().locate(QStringLiteral("id"), doc)) return false;
+        m_on[Form42] = [inLines](FormBase* w) {
+            inLines(w);
             return int(QDialog::Rejected);
-        Form3->Button2->click();
-        return Form3->result();
+        };
+        doubleClickRow(Form41, "DBGridEh1");
+        return true;
+    }
+    // A new line of request `doc` as the user enters it: "Добавить" in the lines window, the
+    // product picked from the item list, the boxes filled and "Записать". `result` gets the
+    // line editor's result (-1 while it stays open), `lines` the rows the lines window shows
+    // afterwards.
+    bool addLine(int doc, int item, int colour, const QString& cnt, const QString& price,
+                 int* result, int* lines) {
+        m_on[Form3] = [item](FormBase* w) {
+            return choose(w, DataModule6->inventory_items, QStringLiteral("id"), item);
+        };
+        m_on[Form44] = [=](FormBase* w) {
+            click(w, "Button5");
+            control<DbLookupCombo>(w, "LCB_ral")->setKeyValue(colour);
+            // As a paste leaves them: the key filter does not see the texts.
+            control<QLineEdit>(w, "Edit3")->setText(cnt);
+            control<QLineEdit>(w, "Edit1")->setText(price);
+            w->setResult(-1);
+            click(w, "Button1");
+            return *result = w->result();
+        };
+        return openLinesOf(doc, [lines](FormBase* w) {
+            click(w, "Button1");
+            *lines = data(w, "app_spec")->recordCount();
+        });
     }
 
 private slots:
     void initTestCase() {
-        Messages::setResponder([this](const MessageRecord& m) {
-            m_boxes << m;
-            return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
-        });
-        FormBase::setModalHook([this](FormBase* w) {
-            m_shown << w;
-            const auto it = m_on.find(w);
-            return it == m_on.end() ? int(QDialog::Rejected) : (*it)();
-        });
-        DataModule6 = new TDataModule6;
+        installSeams();
         Form3 = new TForm3;
         Form7 = new TForm7;
         Form34 = new TForm34;
@@ -85,22 +88,16 @@ private slots:
     }
 
     void init() {
-        m_db = std::make_unique<TestDb>();
-        DataModule6->reconnect(m_db->connectionString());
-        DataModule6->delim = QStringLiteral(".");
-        m_boxes.clear();
-        m_shown.clear();
-        m_on.clear();
-        m_answer = QMessageBox::Yes;
+        freshDatabase();
+        driveByWindow();
         openRequests();
     }
     void cleanup() {
-        Form42->app_spec.close();
-        Form44->ral_list.close();
-        Form44->cost_price.close();
+        data(Form42, "app_spec")->close();
+        data(Form44, "ral")->close();
+        data(Form44, "cost_price")->close();
         docs().close();
-        DataModule6->ADO_DB.close();
-        m_db.reset();
+        dropDatabase();
     }
 
     // The whole path: a new request for a demo customer through both pickers, then a painted
@@ -108,28 +105,24 @@ private slots:
     void newRequestWithPaintedAndUnpaintedProducts() {
         const QDate mnf = QDate::currentDate().addDays(3);
         const QDate out = QDate::currentDate().addDays(9);
-        m_on[Form34] = [] {
-            DataModule6->jur_person.locate(QStringLiteral("id"), 3);
-            Form34->Button2->click();
-            return Form34->result();
+        m_on[Form34] = [](FormBase* w) {
+            return choose(w, DataModule6->jur_person, QStringLiteral("id"), 3);
         };
-        m_on[Form5] = [] {
-            DataModule6->workers.locate(QStringLiteral("id"), 4);
-            Form5->Button2->click();
-            return Form5->result();
+        m_on[Form5] = [](FormBase* w) {
+            return choose(w, DataModule6->workers, QStringLiteral("id"), 4);
         };
-        m_on[Form43] = [&] {
-            Form43->Button3->click();
-            Form43->Button5->click();
-            Form43->DateTimePicker1->setDate(mnf);
-            Form43->DateTimePicker2->setDate(out);
-            Form43->Button1->click();
-            return Form43->result();
+        m_on[Form43] = [&](FormBase* w) {
+            click(w, "Button3");
+            click(w, "Button5");
+            control<QDateTimeEdit>(w, "DateTimePicker1")->setDate(mnf);
+            control<QDateTimeEdit>(w, "DateTimePicker2")->setDate(out);
+            click(w, "Button1");
+            return w->result();
         };
-        Form41->Button1->click();
+        click(Form41, "Button1");
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join('|')));
-        QCOMPARE(Form43->Edit1->text(), QStringLiteral("ООО \"Вентмонтаж\""));
-        QCOMPARE(Form43->Edit2->text(), QStringLiteral("Соболева Марина Игоревна"));
+        QCOMPARE(text(Form43, "Edit1"), QStringLiteral("ООО \"Вентмонтаж\""));
+        QCOMPARE(text(Form43, "Edit2"), QStringLiteral("Соболева Марина Игоревна"));
         const QString id = m_db->scalar(QStringLiteral("select max(id) from mnf_app.app_doc"));
         QCOMPARE(m_db->scalar(
                      QStringLiteral("select concat_ws('/', id_jur_person, id_person, d_mnf, d_out, "
@@ -139,36 +132,39 @@ private slots:
                      .arg(mnf.toString(Qt::ISODate), out.toString(Qt::ISODate)));
         QVERIFY(docs().locate(QStringLiteral("id"), id.toInt()));  // the list was reopened
 
+        DbGrid* itemGrid = Form3->findChild<DbGrid*>();
+        QVERIFY(itemGrid);
         const QString itemsSql = DataModule6->inventory_items.sql();
         QString typedCnt, unit, costShown;
         bool onlyWithProcess = true;
         auto addLine = [&](const QString& marka, int colour, const QString& cnt,
                            const QString& price) {
-            m_on[Form3] = [&, marka] {
+            m_on[Form3] = [&, marka](FormBase* w) {
                 Dataset& items = DataModule6->inventory_items;
                 for (int r = 0; r < items.recordCount(); ++r)
                     if (items.integer(r, items.fieldIndex(QStringLiteral("tp_cnt"))) == 0)
                         onlyWithProcess = false;
-                if (Form3->DBGridEh1->columns().last().cellButton) onlyWithProcess = false;
-                return pickItem(marka);
+                if (itemGrid->columns().last().cellButton) onlyWithProcess = false;
+                return choose(w, items, QStringLiteral("marka"), marka);
             };
-            m_on[Form44] = [&, colour, cnt, price] {
-                Form44->Button5->click();
-                unit = Form44->Label2->text();
-                costShown = Form44->DBText1->text();
-                Form44->LCB_ral->setKeyValue(colour);
-                Form44->Edit3->setFocus();
-                QTest::keyClicks(Form44->Edit3, cnt);
-                typedCnt = Form44->Edit3->text();
-                Form44->Edit1->setText(price);
-                Form44->Button1->click();
-                return Form44->result();
+            m_on[Form44] = [&, colour, cnt, price](FormBase* w) {
+                click(w, "Button5");
+                unit = control<QLabel>(w, "Label2")->text();
+                costShown = control<DbText>(w, "DBText1")->text();
+                control<DbLookupCombo>(w, "LCB_ral")->setKeyValue(colour);
+                QLineEdit* quantity = control<QLineEdit>(w, "Edit3");
+                quantity->setFocus();
+                QTest::keyClicks(quantity, cnt);
+                typedCnt = quantity->text();
+                type(w, "Edit1", price);
+                click(w, "Button1");
+                return w->result();
             };
-            m_on[Form42] = [] {
-                Form42->Button1->click();
+            m_on[Form42] = [](FormBase* w) {
+                click(w, "Button1");
                 return int(QDialog::Rejected);
             };
-            Form41->DBGridEh1DblClick();
+            doubleClickRow(Form41, "DBGridEh1");
         };
         addLine(QStringLiteral("Кронштейн КР-300"), 303, QStringLiteral("12.5"),
                 QStringLiteral("300"));
@@ -198,10 +194,10 @@ private slots:
         QCOMPARE(DataModule6->inventory_items.sql(), itemsSql);
         QVERIFY(!DataModule6->inventory_items.isOpen());
         QVERIFY(!DataModule6->inventory_items.filtered());
-        QVERIFY(Form3->DBGridEh1->columns().last().cellButton);
-        QVERIFY(!Form3->Button1->isHidden());
-        QCOMPARE(Form3->Button2->text(), QStringLiteral("Изменить"));
-        QVERIFY(!Form42->app_spec.isOpen());
+        QVERIFY(itemGrid->columns().last().cellButton);
+        QVERIFY(!control<QPushButton>(Form3, "Button1")->isHidden());
+        QCOMPARE(control<QPushButton>(Form3, "Button2")->text(), QStringLiteral("Изменить"));
+        QVERIFY(!data(Form42, "app_spec")->isOpen());
         QVERIFY(!DataModule6->msm.isOpen());
     }
 
@@ -267,12 +263,6 @@ private slots:
         QFETCH(bool, yes);
         QFETCH(QString, box);
         QFETCH(QString, written);
-        const int ralFlag = item == 405 ? 0 : 1;
-        const int gds =
-            m_db->scalar(QStringLiteral("select id_gds from mnf_proc_tech.proc_tech where "
-                                        "id_inventory_items=") +
-                         QString::number(item))
-                .toInt();
         const QString lines =
             QStringLiteral("from mnf_app.app_spec where id_app_doc=") + QString::number(doc);
         const QString ships =
@@ -280,10 +270,8 @@ private slots:
         const int linesBefore = count(lines);
         const int shipsBefore = count(ships);
         m_answer = yes ? QMessageBox::Yes : QMessageBox::No;
-        showLinesOf(doc);
-        Form44->setResult(-1);
-        fillLine(item, ralFlag, gds, colour, cnt, price);
-        Form44->Button1->click();
+        int result = 0, linesShown = -1;
+        QVERIFY(addLine(doc, item, colour, cnt, price, &result, &linesShown));
 
         if (box.isEmpty()) {
             QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join('|')));
@@ -300,19 +288,18 @@ private slots:
         if (written.isEmpty()) {
             QCOMPARE(count(lines), linesBefore);
             QCOMPARE(count(ships), shipsBefore);
-            QCOMPARE(Form44->result(), -1);  // the editor stays open
+            QCOMPARE(result, -1);  // the editor stays open
             return;
         }
-        QCOMPARE(Form44->result(), int(QDialog::Accepted));
+        QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(count(lines), linesBefore + 1);
         QCOMPARE(count(ships), shipsBefore + 1);
         QCOMPARE(m_db->scalar(QStringLiteral("select concat_ws('/', id_ral, cnt, price) ") + lines +
                               QStringLiteral(" and id=(select max(id) from mnf_app.app_spec)")),
                  written);
-        QCOMPARE(Form42->app_spec.recordCount(),
-                 count(QStringLiteral("from (select distinct id_ii, id_ral, price, "
-                                      "cost_price ") +
-                       lines + QStringLiteral(") g")));
+        QCOMPARE(linesShown, count(QStringLiteral("from (select distinct id_ii, id_ral, price, "
+                                                  "cost_price ") +
+                                   lines + QStringLiteral(") g")));
     }
 
     // The line and its shipment quantity go in together or not at all.
@@ -323,16 +310,41 @@ private slots:
             "create trigger refuse_ship before insert on mnf_app.app_spec_ship for each row "
             "execute function public.refuse_ship_for_test()"));
         const int before = count(QStringLiteral("from mnf_app.app_spec"));
-        showLinesOf(1);
-        Form44->setResult(-1);
-        fillLine(405, 0, 104, 0, QStringLiteral("5"), QStringLiteral("300"));
-        Form44->Button1->click();
+        int result = 0, linesShown = -1;
+        QVERIFY(
+            addLine(1, 405, 0, QStringLiteral("5"), QStringLiteral("300"), &result, &linesShown));
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].caption, QStringLiteral("Ошибка"));
         QVERIFY2(m_boxes[0].text.contains(QStringLiteral("отгрузка недоступна")),
                  qPrintable(m_boxes[0].text));
         QCOMPARE(count(QStringLiteral("from mnf_app.app_spec")), before);
-        QCOMPARE(Form44->result(), -1);
+        QCOMPARE(result, -1);
+    }
+
+    // The boxes of the pickers are read-only: a click in one opens its list.
+    void clickInPickerBoxOpensItsList_data() {
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<QByteArray>("box");
+        QTest::addColumn<int>("list");
+        QTest::newRow("contractor") << 43 << QByteArray("Edit1") << 34;
+        QTest::newRow("employee") << 43 << QByteArray("Edit2") << 5;
+        QTest::newRow("product") << 44 << QByteArray("Edit2") << 3;
+    }
+    void clickInPickerBoxOpensItsList() {
+        QFETCH(int, editor);
+        QFETCH(QByteArray, box);
+        QFETCH(int, list);
+        const QHash<int, FormBase*> windows{
+            {43, Form43}, {44, Form44}, {34, Form34}, {5, Form5}, {3, Form3}};
+        m_on[windows[editor]] = [&](FormBase* w) {
+            QTest::mouseClick(control<QLineEdit>(w, box.constData()), Qt::LeftButton);
+            return int(QDialog::Rejected);
+        };
+        if (editor == 43)
+            click(Form41, "Button1");
+        else
+            QVERIFY(openLinesOf(1, [](FormBase* w) { click(w, "Button1"); }));
+        QVERIFY(m_shown.contains(windows[list]));
     }
 
     void deleteRequest_data() {
@@ -360,7 +372,7 @@ private slots:
         const int recNo = docs().recNo();
         const int rows = docs().recordCount();
         m_answer = yes ? QMessageBox::Yes : QMessageBox::No;
-        Form41->Button3->click();
+        click(Form41, "Button3");
         QCOMPARE(boxTexts(), QStringList{box});
         QCOMPARE(count(QStringLiteral("from mnf_app.app_doc where id=") + d), removed ? 0 : 1);
         QCOMPARE(count(QStringLiteral("from mnf_app.app_spec where id_app_doc=") + d),
@@ -371,23 +383,41 @@ private slots:
         QCOMPARE(docs().recNo(), recNo);
     }
 
+    // From the menu the newest requests come first, and the shared app_doc and stock are let go
+    // of when the window closes.
+    void openedFromMenu() {
+        docs().close();
+        DataModule6->stock.open();
+        QStringList ids;
+        m_on[Form41] = [&](FormBase*) {
+            ids = column(docs(), "id");
+            return int(QDialog::Rejected);
+        };
+        Form41->showFromMenu();
+        QCOMPARE(ids.join(','), m_db->scalar(QStringLiteral(
+                                    "select string_agg(id::text, ',' order by d_date desc) "
+                                    "from mnf_app.app_doc where id_app_doc=0")));
+        QVERIFY(!docs().isOpen());
+        QVERIFY(!DataModule6->stock.isOpen());
+    }
+
     // Only a request being drawn up opens for editing; an edit keeps what was not touched.
     void editRequest() {
         QVERIFY(docs().locate(QStringLiteral("id"), 6));  // shipped
-        Form41->Button2->click();
+        click(Form41, "Button2");
         QVERIFY(m_shown.isEmpty());
         QVERIFY(m_boxes.isEmpty());
 
         const QDate out = QDate::currentDate().addDays(30);
         QVERIFY(docs().locate(QStringLiteral("id"), 1));
         QString shownContractor;
-        m_on[Form43] = [&] {
-            shownContractor = Form43->Edit1->text();
-            Form43->DateTimePicker2->setDate(out);
-            Form43->Button1->click();
-            return Form43->result();
+        m_on[Form43] = [&](FormBase* w) {
+            shownContractor = text(w, "Edit1");
+            control<QDateTimeEdit>(w, "DateTimePicker2")->setDate(out);
+            click(w, "Button1");
+            return w->result();
         };
-        Form41->Button2->click();
+        click(Form41, "Button2");
         QCOMPARE(shownContractor, QStringLiteral("ООО \"СтройКомплект\""));
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(m_db->scalar(
@@ -397,13 +427,16 @@ private slots:
     }
 
     void headerNeedsContractorAndEmployee() {
-        m_on[Form43] = [] {
-            Form43->id_jur_person = 3;
-            Form43->Button1->click();
-            return Form43->result();
+        m_on[Form34] = [](FormBase* w) {
+            return choose(w, DataModule6->jur_person, QStringLiteral("id"), 3);
+        };
+        m_on[Form43] = [](FormBase* w) {
+            click(w, "Button3");
+            click(w, "Button1");
+            return w->result();
         };
         const int before = count(QStringLiteral("from mnf_app.app_doc"));
-        Form41->Button1->click();
+        click(Form41, "Button1");
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("Все поля должны быть заполнены!")});
         QCOMPARE(count(QStringLiteral("from mnf_app.app_doc")), before);
     }
@@ -414,39 +447,33 @@ private slots:
         m_db->exec(QStringLiteral("update mnf_app.app_spec set state=1 where id=2"));
         QColor painted, plain;
         int rows = -1;
-        m_on[Form42] = [&] {
-            rows = Form42->app_spec.recordCount();
-            DatasetModel* model = Form42->DBGridEh1->datasetModel();
+        QVERIFY(openLinesOf(1, [&](FormBase* w) {
+            Dataset* lines = data(w, "app_spec");
+            rows = lines->recordCount();
+            DatasetModel* model = control<DbGrid>(w, "DBGridEh1")->datasetModel();
             for (int r = 0; r < rows; ++r) {
                 const QColor c =
                     model->data(model->index(r, 0), Qt::BackgroundRole).value<QColor>();
-                if (Form42->app_spec.integer(
-                        r, Form42->app_spec.fieldIndex(QStringLiteral("id_ii"))) == 401)
+                if (lines->integer(r, lines->fieldIndex(QStringLiteral("id_ii"))) == 401)
                     painted = c;
                 else
                     plain = c;
             }
-            return int(QDialog::Rejected);
-        };
-        QVERIFY(docs().locate(QStringLiteral("id"), 1));
-        Form41->DBGridEh1DblClick();
+        }));
         QCOMPARE(rows, 2);
         QCOMPARE(painted, QColor(255, 238, 238));
         QVERIFY(plain != painted);
 
         bool addEnabled = true, deleteEnabled = true;
-        m_on[Form42] = [&] {
-            addEnabled = Form42->Button1->isEnabled();
-            deleteEnabled = Form42->Button3->isEnabled();
-            return int(QDialog::Rejected);
-        };
-        QVERIFY(docs().locate(QStringLiteral("id"), 6));
-        Form41->DBGridEh1DblClick();
+        QVERIFY(openLinesOf(6, [&](FormBase* w) {
+            addEnabled = control<QPushButton>(w, "Button1")->isEnabled();
+            deleteEnabled = control<QPushButton>(w, "Button3")->isEnabled();
+        }));
         QVERIFY(!addEnabled);
         QVERIFY(!deleteEnabled);
-        QVERIFY(Form42->Button1->isEnabled());
-        QVERIFY(Form42->Button3->isEnabled());
-        QVERIFY(!Form42->app_spec.isOpen());
+        QVERIFY(control<QPushButton>(Form42, "Button1")->isEnabled());
+        QVERIFY(control<QPushButton>(Form42, "Button3")->isEnabled());
+        QVERIFY(!data(Form42, "app_spec")->isOpen());
     }
 
     void deleteLineGroup_data() {
@@ -474,9 +501,12 @@ private slots:
         m_db->exec(setup);
         const QString group = QStringLiteral(" where id_app_doc=1 and id_ii=401 and id_ral=304");
         const int rows = count(QStringLiteral("from mnf_app.app_spec") + group);
-        showLinesOf(1);
-        QVERIFY(Form42->app_spec.locate(QStringLiteral("price"), 310));
-        Form42->Button3->click();
+        bool found = false;
+        QVERIFY(openLinesOf(1, [&](FormBase* w) {
+            found = data(w, "app_spec")->locate(QStringLiteral("price"), 310);
+            if (found) click(w, "Button3");
+        }));
+        QVERIFY(found);
         QCOMPARE(boxTexts(), QStringList{box});
         QCOMPARE(count(QStringLiteral("from mnf_app.app_spec") + group), removed ? 0 : rows);
         QCOMPARE(count(QStringLiteral("from mnf_app.app_spec_ship") + group), removed ? 0 : 1);

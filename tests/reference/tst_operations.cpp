@@ -166,15 +166,15 @@ private slots:
         QVERIFY(before != QStringLiteral("Сварка"));
         Form10->openForEditing(ops, 401);
         driveByWindow();
-        m_on[Form8] = [] { click(Form8, "ButtonExit"); };
+        m_on[Form8] = acting([] { click(Form8, "ButtonExit"); });
         click(Form10, "Button4");
         QCOMPARE(text(Form10, "Edit2"), before);
         int picked = 0;
-        m_on[Form8] = [&] {
+        m_on[Form8] = acting([&] {
             QVERIFY(list().locate(QStringLiteral("s_caption"), QStringLiteral("Сварка")));
             click(Form8, "Button2");
             picked = Form8->result();
-        };
+        });
         click(Form10, "Button4");
         QCOMPARE(text(Form10, "Edit2"), QStringLiteral("Сварка"));
         QCOMPARE(picked, int(QDialog::Accepted));
@@ -195,13 +195,13 @@ private slots:
     void menuListAfterATypePick() {
         QFETCH(bool, choose);
         driveByWindow();
-        m_on[Form8] = [choose] { click(Form8, choose ? "Button2" : "ButtonExit"); };
+        m_on[Form8] = acting([choose] { click(Form8, choose ? "Button2" : "ButtonExit"); });
         click(Form10, "Button4");
         QVERIFY(m_shown.size() == 1 && m_shown.first() == Form8);
 
         QString caption;
         bool isDefault = true, searchHidden = true, addHidden = true, deleteHidden = true;
-        m_on[Form8] = [&] {
+        m_on[Form8] = acting([&] {
             caption = control<QPushButton>(Form8, "Button2")->text();
             isDefault = control<QPushButton>(Form8, "Button2")->isDefault();
             searchHidden = searchBox()->isHidden();
@@ -209,9 +209,9 @@ private slots:
             deleteHidden = control<QPushButton>(Form8, "Button3")->isHidden();
             QVERIFY(list().locate(QStringLiteral("s_caption"), QStringLiteral("Сварка")));
             click(Form8, "Button2");
-        };
+        });
         QString edited;
-        m_on[Form9] = [&] { edited = text(Form9, "Edit1"); };
+        m_on[Form9] = acting([&] { edited = text(Form9, "Edit1"); });
         Form8->showFromMenu();
         QCOMPARE(caption, QStringLiteral("Изменить"));
         QVERIFY(!isDefault);

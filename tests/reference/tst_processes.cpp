@@ -35,19 +35,19 @@ class TestProcesses : public WindowTest {
     // back, as the user's choice there does.
     void chooseItemNext(int id) {
         for (ListForm* list : {static_cast<ListForm*>(Form3), static_cast<ListForm*>(Form303)})
-            m_on[list] = [this, list, id] {
+            m_on[list] = acting([this, list, id] {
                 m_picks << PickRequest{list, list->Tag, list->listDataset()->sql()};
                 QVERIFY(list->listDataset()->locate(QStringLiteral("id"), id));
                 click(list, "Button2");
-            };
+            });
     }
 
     // The type picker of the operation editor choosing the type with this id.
     void chooseTypeInPicker(int typeId) {
-        m_on[Form8] = [typeId] {
+        m_on[Form8] = acting([typeId] {
             QVERIFY(DataModule6->operation_type.locate(QStringLiteral("id"), typeId));
             click(Form8, "Button2");
-        };
+        });
     }
 
     // Opens the existing process with this id from the process list; the user acts in the
@@ -55,14 +55,14 @@ class TestProcesses : public WindowTest {
     void editProcess(int id, std::function<void()> inEditor) {
         DataModule6->proc_tech.open();
         QVERIFY(DataModule6->proc_tech.locate(QStringLiteral("id"), id));
-        m_on[Form33] = std::move(inEditor);
+        m_on[Form33] = acting(std::move(inEditor));
         click(Form4, "Button2");
     }
 
     // A new process from the menu's list.
     void newProcess(std::function<void()> inEditor) {
         DataModule6->proc_tech.open();
-        m_on[Form33] = std::move(inEditor);
+        m_on[Form33] = acting(std::move(inEditor));
         click(Form4, "Button1");
     }
 
@@ -211,8 +211,8 @@ private slots:
     // a raw material or a blank only, chosen in the reduced list.
     void processForOneItemPresetsTheProduct() {
         DataModule6->proc_tech.open();
-        m_on[Form4] = [] { click(Form4, "Button1"); };
-        m_on[Form33] = [&] {
+        m_on[Form4] = acting([] { click(Form4, "Button1"); });
+        m_on[Form33] = acting([&] {
             QCOMPARE(Form33->Tag, 11);
             QCOMPARE(text(Form33, "Edit2"), QStringLiteral("Кронштейн КР-300"));
             QCOMPARE(text(Form33, "Edit3"), QString());
@@ -220,7 +220,7 @@ private slots:
             click(Form33, "Button7");
             type(Form33, "Edit3", QStringLiteral("ТП КР-300 второй"));
             click(Form33, "Button6");
-        };
+        });
         Form4->showForItem(402, QStringLiteral("Кронштейн КР-300"));
         QCOMPARE(Form4->Tag, 0);
         QCOMPARE(m_picks.size(), 1);
@@ -263,13 +263,13 @@ private slots:
                     .toInt();
         }
         QString shownPosition;
-        m_on[Form10] = [&] {
+        m_on[Form10] = acting([&] {
             QCOMPARE(Form10->Tag, 1);
             shownPosition = text(Form10, "Edit1");
             QVERIFY(text(Form10, "Edit2").isEmpty());
             QCOMPARE(control<DbLookupCombo>(Form10, "cb_operation_state")->currentText(),
                      QStringLiteral("Готовая продукция"));
-        };
+        });
         editProcess(process, [] { click(Form33, "Button1"); });
         QCOMPARE(shownPosition, position);
     }
@@ -315,12 +315,12 @@ private slots:
         QFETCH(QString, price);
         QFETCH(QString, stored);
         chooseTypeInPicker(6);
-        m_on[Form10] = [&] {
+        m_on[Form10] = acting([&] {
             click(Form10, "Button4");
             QCOMPARE(text(Form10, "Edit2"), QStringLiteral("Покраска"));
             control<QLineEdit>(Form10, "Edit3")->setText(price);  // past the key filter
             click(Form10, "Button3");
-        };
+        });
         editProcess(3, [] {
             click(Form33, "Button1");
             QVERIFY(total().isOpen());
@@ -340,7 +340,7 @@ private slots:
     }
 
     void changeOfAnOperation() {
-        m_on[Form10] = [&] {
+        m_on[Form10] = acting([&] {
             QCOMPARE(Form10->Tag, 0);
             QCOMPARE(text(Form10, "Edit1"), QStringLiteral("2"));
             QVERIFY(!text(Form10, "Edit2").isEmpty());
@@ -348,7 +348,7 @@ private slots:
             type(Form10, "Edit1", QStringLiteral("7"));
             type(Form10, "Edit3", QStringLiteral("3,75"));
             click(Form10, "Button3");
-        };
+        });
         const QString id = m_db->scalar(QStringLiteral(
             "select id from mnf_operation.operation where id_proc_tech=1 and orderby=2"));
         double sum = 0;

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 
@@ -46,7 +48,7 @@ int driveMainWindow(FormBase* window) {
     visit(window);
     // Every further modal window is one of the menu's: look and close.
     FormBase::setModalHook(visit);
-    for (QAction* top : Form1->MainMenu1->actions()) {
+    for (QAction* top : Form1->findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->actions()) {
         QMenu* menu = top->menu();
         if (!menu || !top->isEnabled()) continue;
         for (QAction* a : menu->actions())
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
     FormBase::setModalHook(driveMainWindow);
     QTimer::singleShot(0, [] {
         shoot(Form23, QStringLiteral("TForm23"));
-        Form23->Button1->click();
+        Form23->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     });
     const int code = startClient(app);
     if (g_failures) std::fprintf(stderr, "smoke: %d error box(es)\n", g_failures);
