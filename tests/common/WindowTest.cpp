@@ -7,7 +7,8 @@ void WindowTest::installSeams() {
         m_boxes << m;
         return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
     });
-    FormBase::setModalHook([this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
+    FormBase::setModalHook(
+        [this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
     DataModule6 = new TDataModule6;
 }
 
@@ -36,4 +37,15 @@ QStringList WindowTest::column(Dataset& ds, const char* name) {
     const int col = ds.fieldIndex(QString::fromLatin1(name));
     for (int r = 0; r < ds.recordCount(); ++r) out << ds.text(r, col);
     return out;
+}
+
+void WindowTest::fillAndSave(FormBase* window, const char* saveButton,
+                             std::function<void(FormBase*)> fill) {
+    m_drive = [window, button = QByteArray(saveButton), fill = std::move(fill)](FormBase* w) {
+        if (w != window) return int(QDialog::Rejected);
+        w->setResult(QDialog::Rejected);
+        if (fill) fill(w);
+        click(w, button.constData());
+        return w->result();
+    };
 }

@@ -32,9 +32,9 @@ protected:
     static T* control(const QObject* window, const char* name) {
         T* found = window->findChild<T*>(QString::fromLatin1(name));
         if (!found)
-            qFatal("%s has no %s named %s", qPrintable(window->objectName().isEmpty()
-                                                           ? window->metaObject()->className()
-                                                           : window->objectName()),
+            qFatal("%s has no %s named %s",
+                   qPrintable(window->objectName().isEmpty() ? window->metaObject()->className()
+                                                             : window->objectName()),
                    T::staticMetaObject.className(), name);
         return found;
     }
@@ -59,4 +59,10 @@ protected:
     QList<MessageRecord> m_boxes;
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
     std::function<int(FormBase*)> m_drive;  // what the next modal window does
+
+    // Edit windows: every showing of `window` gets `fill` and then a click on its save button,
+    // and answers the window's result: Accepted when it saved, Rejected when the save was
+    // refused and the window stayed open. Other windows close unanswered.
+    void fillAndSave(FormBase* window, const char* saveButton,
+                     std::function<void(FormBase*)> fill = {});
 };
