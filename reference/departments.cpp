@@ -27,11 +27,7 @@ TForm30::TForm30(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
     grid()->setMinimumSize(760, 380);
     buildLayout();
     addButton()->setDefault(true);
-    installSearch(
-        [](const QString& t) {
-            return QStringLiteral("s_caption like '") + t + QStringLiteral("%'");
-        },
-        behaviours::SearchKeys::ConsumeAll);
+    installSearch(captionStartsWith, behaviours::SearchKeys::ConsumeAll);
     onClicked(addButton(), this, [this] { addDepartment(); });
     onClicked(editButton(), this, [this] { editDepartment(); });
     onClicked(deleteButton(), this, [this] { deleteDepartment(); });

@@ -14,6 +14,10 @@ QString lookupKey(const DbLookupCombo* box) {
     return sql::key(ok && id > 0 ? id : 0);
 }
 
+QString captionStartsWith(const QString& typed) {
+    return QStringLiteral("s_caption like '") + typed + QStringLiteral("%'");
+}
+
 void reopen(Dataset& list) {
     list.close();
     list.open();

@@ -14,6 +14,10 @@ extern const QString departmentsByNameSql;
 // The key of a lookup box as written into a statement; a box never chosen writes 0.
 QString lookupKey(const DbLookupCombo* box);
 
+// The search of the lists by the start of the name (the typed text comes with its quotes
+// doubled).
+QString captionStartsWith(const QString& typed);
+
 // Close and open again: the list shows what was just written.
 void reopen(Dataset& list);
 

@@ -34,11 +34,7 @@ TForm28::TForm28(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
     grid()->setMinimumSize(540, 360);
     buildLayout();
     addButton()->setDefault(true);
-    installSearch(
-        [](const QString& t) {
-            return QStringLiteral("s_caption like '") + t + QStringLiteral("%'");
-        },
-        behaviours::SearchKeys::ConsumeAll);
+    installSearch(captionStartsWith, behaviours::SearchKeys::ConsumeAll);
     onClicked(addButton(), this, [this] { addKind(); });
     onClicked(editButton(), this, [this] { editKind(); });
     onClicked(deleteButton(), this, [this] { deleteKind(); });

@@ -21,11 +21,7 @@ TForm26::TForm26(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
     grid()->setMinimumSize(680, 380);
     addButton()->setDefault(true);
     buildLayout();
-    installSearch(
-        [](const QString& t) {
-            return QStringLiteral("s_caption like '") + t + QStringLiteral("%'");
-        },
-        behaviours::SearchKeys::ConsumeAll);
+    installSearch(captionStartsWith, behaviours::SearchKeys::ConsumeAll);
     onClicked(addButton(), this, [this] { addPosition(); });
     onClicked(editButton(), this, [this] { editPosition(); });
     onClicked(deleteButton(), this, [this] { deletePosition(); });

@@ -22,11 +22,7 @@ TForm32::TForm32(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
                         {QStringLiteral("s_name"), QStringLiteral("Системное имя"), 180}});
     grid()->setMinimumSize(460, 340);
     buildLayout();
-    installSearch(
-        [](const QString& t) {
-            return QStringLiteral("s_caption like '") + t + QStringLiteral("%'");
-        },
-        behaviours::SearchKeys::ConsumeAll);
+    installSearch(captionStartsWith, behaviours::SearchKeys::ConsumeAll);
     setupWindow();
     setListDataset(&DataModule6->role);
 }
