@@ -1,79 +1,83 @@
 #include "reference/contractors.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
+#include <QGroupBox>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <map>
 
-#include "app/ui/ListBehaviours.h"
 #include "app/forms.h"
 #include "app/ui/Guard.h"
-#include "app/ui/EditLayout.h"
+#include "app/ui/ListBehaviours.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
+#include "reference/lookups.h"
 
 namespace {
 
-const QString contractorTable = QStringLiteral("cmn_contractor.jur_person");
+// The text of jur_person while "Заявки" is ticked.
+const QString purchaseDocsSql = QStringLiteral(
+    "SELECT distinct  jp.* FROM cmn_contractor.jur_person jp, stk_purchase.purchase_doc pd where "
+    "pd.id_jur_person = jp.id  order by jp.id");
 
-std::map<int, ContractorPickHandBack>& picks() {
-    static std::map<int, ContractorPickHandBack> p;
-    return p;
+PickRegistry<ContractorPickHandBack>& contractorPicks() {
+    static PickRegistry<ContractorPickHandBack> picks;
+    return picks;
 }
 
 Dataset& contractors() { return DataModule6->jur_person; }
 
 }  // namespace
 
-const QString TForm34::purchaseDocsSql = QStringLiteral(
-    "SELECT distinct  jp.* FROM cmn_contractor.jur_person jp, stk_purchase.purchase_doc pd where "
-    "pd.id_jur_person = jp.id  order by jp.id");
-
-TForm34::TForm34(QWidget* parent) : ListForm(parent) {
+TForm34::TForm34(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
     setWindowTitle(QStringLiteral("Контрагенты (34)"));
-    Button4 = ButtonExit;
-    DBGrid1->setColumns({{QStringLiteral("s_full_caption"), QStringLiteral("Наименование"), 320},
-                         {QStringLiteral("s_ogrn"), QStringLiteral("ОГРН"), 140},
-                         {QStringLiteral("s_inn"), QStringLiteral("ИНН"), 120}});
-    DBGrid1->setMinimumSize(620, 380);
-    CheckBox1 = new QCheckBox(QStringLiteral("Заявки"), this);
+    exitButton()->setObjectName(QStringLiteral("Button4"));
+    grid()->setColumns({{QStringLiteral("s_full_caption"), QStringLiteral("Наименование"), 320},
+                        {QStringLiteral("s_ogrn"), QStringLiteral("ОГРН"), 140},
+                        {QStringLiteral("s_inn"), QStringLiteral("ИНН"), 120}});
+    grid()->setMinimumSize(620, 380);
+    m_requestsBox = new QCheckBox(QStringLiteral("Заявки"), this);
+    m_requestsBox->setObjectName(QStringLiteral("CheckBox1"));
     buildLayout();
-    if (auto* box = qobject_cast<QVBoxLayout*>(layout())) box->insertWidget(1, CheckBox1);
-    Button1->setDefault(true);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout())) box->insertWidget(1, m_requestsBox);
+    addButton()->setDefault(true);
     // Contractors are found by any part of the short name, not only its beginning.
-    installSearch([](const QString& t) { return QStringLiteral("s_caption like '%") + t + QStringLiteral("%'"); },
-                  behaviours::SearchKeys::ConsumeAll);
-    onClicked(Button1, this, [this] { Button1Click(); });
-    onClicked(Button2, this, [this] { Button2Click(); });
-    onClicked(Button3, this, [this] { Button3Click(); });
-    connect(DBGrid1, &DbGrid::rowDoubleClicked, this, guard([this] { Button2Click(); }));
-    connect(CheckBox1, &QCheckBox::toggled, this, guard([this](bool) { CheckBox1Click(); }));
+    installSearch(
+        [](const QString& t) {
+            return QStringLiteral("s_caption like '%") + t + QStringLiteral("%'");
+        },
+        behaviours::SearchKeys::ConsumeAll);
+    onClicked(addButton(), this, [this] { addContractor(); });
+    onClicked(editButton(), this, [this] { editOrPick(); });
+    onClicked(deleteButton(), this, [this] { deleteContractor(); });
+    connect(grid(), &DbGrid::rowDoubleClicked, this, guard([this] { editOrPick(); }));
+    connect(m_requestsBox, &QCheckBox::toggled, this,
+            guard([this](bool on) { showRequestsOnly(on); }));
     setupWindow(true);
     setListDataset(&DataModule6->jur_person);
 }
 
 void TForm34::registerPick(int callerTag, ContractorPickHandBack handBack) {
-    if (handBack)
-        picks()[callerTag] = std::move(handBack);
-    else
-        picks().erase(callerTag);
+    contractorPicks().set(callerTag, std::move(handBack));
 }
 
 ContractorPickHandBack TForm34::assignToPurchaseDoc(Dataset& purchaseDoc) {
     return [&purchaseDoc](const Dataset& jp) {
         if (!purchaseDoc.isOpen() || purchaseDoc.isEmpty()) return;  // no document to assign to
         const int recNo = purchaseDoc.recNo();
-        behaviours::execute(QStringLiteral("UPDATE stk_purchase.purchase_doc SET id_jur_person=") +
-                            sql::key(jp.field(QStringLiteral("id")).asInteger()) + QStringLiteral(" where id=") +
-                            sql::key(purchaseDoc.field(QStringLiteral("id")).asInteger()));
+        behaviours::execute(DataModule6->ADO_DB,
+                            QStringLiteral("UPDATE stk_purchase.purchase_doc SET id_jur_person=") +
+                                sql::key(jp.field(QStringLiteral("id")).asInteger()) +
+                                QStringLiteral(" where id=") +
+                                sql::key(purchaseDoc.field(QStringLiteral("id")).asInteger()));
         behaviours::reopenAt(purchaseDoc, recNo);
     };
 }
 
-void TForm34::showEvent(QShowEvent* e) {
-    ListForm::showEvent(e);
-    if (Edit1->isVisible()) Edit1->setFocus();
+void TForm34::showEvent(QShowEvent* event) {
+    ListForm::showEvent(event);
+    if (searchEdit()->isVisible()) searchEdit()->setFocus();
 }
 
 void TForm34::done(int result) {
@@ -81,104 +85,120 @@ void TForm34::done(int result) {
     // it does not claim a selection the list no longer has.
     contractors().setSql(TDataModule6::jurPersonSql);
     {
-        const QSignalBlocker block(CheckBox1);
-        CheckBox1->setChecked(false);
+        const QSignalBlocker block(m_requestsBox);
+        m_requestsBox->setChecked(false);
     }
     ListForm::done(result);
 }
 
-void TForm34::CheckBox1Click() {
+void TForm34::showRequestsOnly(bool requestsOnly) {
     Dataset& list = contractors();
     list.close();
-    list.setSql(CheckBox1->isChecked() ? purchaseDocsSql : TDataModule6::jurPersonSql);
+    list.setSql(requestsOnly ? purchaseDocsSql : TDataModule6::jurPersonSql);
     list.open();
 }
 
-void TForm34::Button1Click() {
-    Form14->Tag = 1;
-    for (QLineEdit* e : {Form14->Edit1, Form14->Edit2, Form14->Edit3, Form14->Edit4}) e->clear();
+void TForm34::addContractor() {
+    Form14->openForAdding();
     Form14->showModal();
 }
 
-void TForm34::Button2Click() {
+void TForm34::editOrPick() {
+    if (Tag != 0)
+        pick();
+    else
+        editContractor();
+}
+
+void TForm34::pick() {
+    const ContractorPickHandBack* handBack = contractorPicks().find(Tag);
+    if (!handBack) return;  // a caller this list does not serve
     Dataset& list = contractors();
-    if (Tag != 0) {
-        const auto it = picks().find(Tag);
-        if (it == picks().end()) return;
-        if (list.isOpen() && !list.isEmpty()) it->second(list);
-        accept();
-        return;
-    }
+    if (list.isOpen() && !list.isEmpty()) (*handBack)(list);
+    accept();
+}
+
+// The list stays open and comes back to the same record number.
+void TForm34::editContractor() {
+    Dataset& list = contractors();
     if (!list.isOpen() || list.isEmpty()) return;
     const int recNo = list.recNo();
-    Form14->Tag = 0;
-    Form14->Edit2->setText(list.field(QStringLiteral("s_caption")).asString().trimmed());
-    Form14->Edit1->setText(list.field(QStringLiteral("s_full_caption")).asString().trimmed());
-    Form14->Edit3->setText(list.field(QStringLiteral("s_inn")).asString().trimmed());
-    Form14->Edit4->setText(list.field(QStringLiteral("s_ogrn")).asString().trimmed());
+    Form14->openForEditing(list);
     Form14->showModal();
     if (list.isOpen() && list.recordCount() > 0) list.setRecNo(recNo);
 }
 
-void TForm34::Button3Click() { behaviours::deleteCurrent(contractors(), contractorTable); }
-
-// ---------------------------------------------------------------------------------------------
-
-TForm14::TForm14(QWidget* parent) : FormBase(parent) {
-    setWindowTitle(QStringLiteral("Ведение контрагентов"));
-    GroupBox1 = new QGroupBox(QStringLiteral("Данные о позиции"), this);
-    Edit2 = new QLineEdit(GroupBox1);
-    Edit1 = new QLineEdit(GroupBox1);
-    Edit3 = new QLineEdit(GroupBox1);
-    Edit4 = new QLineEdit(GroupBox1);
-    Edit1->setMinimumWidth(360);
-    auto* form = new QFormLayout(GroupBox1);
-    form->addRow(QStringLiteral("Наименование"), Edit2);
-    form->addRow(QStringLiteral("Полное ниамен."), Edit1);
-    form->addRow(QStringLiteral("ИНН"), Edit3);
-    form->addRow(QStringLiteral("ОГРН"), Edit4);
-    Button5 = new QPushButton(QStringLiteral("Записать"), this);
-    Button5->setDefault(true);
-    Button6 = new QPushButton(QStringLiteral("Отмена"), this);
-    layoutEditWindow(this, GroupBox1, {Button5, Button6});
-    onClicked(Button5, this, [this] { Button5Click(); });
-    connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
-    setupWindow();
-}
-
-void TForm14::showEvent(QShowEvent* e) {
-    FormBase::showEvent(e);
-    Edit2->setFocus();
-}
-
-void TForm14::Button5Click() {
-    // Only the full name is required; it is checked trimmed but stored as typed.
-    if (!behaviours::allFilled({Edit1->text()})) return;
-    Dataset& list = contractors();
-    const QString shortName = sql::text(Edit2->text());
-    const QString fullName = sql::text(Edit1->text());
-    const QString inn = sql::text(Edit3->text());
-    const QString ogrn = sql::text(Edit4->text());
-    if (Tag == 1)
-        behaviours::execute(
-            QStringLiteral("INSERT INTO cmn_contractor.jur_person(s_caption, s_full_caption, s_ogrn, s_inn)VALUES(") +
-            shortName + QLatin1Char(',') + fullName + QStringLiteral(" ,") + ogrn + QStringLiteral(", ") + inn +
-            QLatin1Char(')'));
-    else
-        behaviours::execute(QStringLiteral("UPDATE cmn_contractor.jur_person  SET s_caption=") + shortName +
-                            QStringLiteral(", s_full_caption=") + fullName + QStringLiteral(", s_ogrn=") + ogrn +
-                            QStringLiteral(", s_inn=") + inn + QStringLiteral(" WHERE id=") +
-                            sql::key(list.field(QStringLiteral("id")).asInteger()));
-    list.close();
-    list.open();
-    accept();
-}
+void TForm34::deleteContractor() { deleteCurrent(QStringLiteral("cmn_contractor.jur_person")); }
 
 void TForm34::showFromMenu() {
     openForWork();
-    CheckBox1->hide();
+    m_requestsBox->hide();
     DataModule6->jur_person.open();
     showModal();
     DataModule6->jur_person.close();
-    CheckBox1->show();
+    m_requestsBox->show();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TForm14::TForm14(QWidget* parent) : EditForm(parent) {
+    setWindowTitle(QStringLiteral("Ведение контрагентов"));
+    auto* group = new QGroupBox(QStringLiteral("Данные о позиции"), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    const auto edit = [group](const char* name) {
+        auto* e = new QLineEdit(group);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    m_shortNameEdit = edit("Edit2");
+    m_fullNameEdit = edit("Edit1");
+    m_fullNameEdit->setMinimumWidth(360);
+    m_innEdit = edit("Edit3");
+    m_ogrnEdit = edit("Edit4");
+    auto* form = new QFormLayout(group);
+    form->addRow(QStringLiteral("Наименование"), m_shortNameEdit);
+    form->addRow(QStringLiteral("Полное ниамен."), m_fullNameEdit);
+    form->addRow(QStringLiteral("ИНН"), m_innEdit);
+    form->addRow(QStringLiteral("ОГРН"), m_ogrnEdit);
+
+    buildLayout(group, QStringLiteral("Button5"), QStringLiteral("Button6"));
+    setInitialFocus(m_shortNameEdit);
+    setupWindow();
+}
+
+void TForm14::openForAdding() {
+    Tag = 1;
+    for (QLineEdit* e : {m_fullNameEdit, m_shortNameEdit, m_innEdit, m_ogrnEdit}) e->clear();
+}
+
+void TForm14::openForEditing(const Dataset& contractors) {
+    Tag = 0;
+    m_contractorId = contractors.field(QStringLiteral("id")).asInteger();
+    m_shortNameEdit->setText(trimmedField(contractors, "s_caption"));
+    m_fullNameEdit->setText(trimmedField(contractors, "s_full_caption"));
+    m_innEdit->setText(trimmedField(contractors, "s_inn"));
+    m_ogrnEdit->setText(trimmedField(contractors, "s_ogrn"));
+}
+
+bool TForm14::save() {
+    // Only the full name is required; it is checked trimmed but stored as typed.
+    if (!behaviours::allFilled({m_fullNameEdit->text()})) return false;
+    const QString shortName = sql::text(m_shortNameEdit->text());
+    const QString fullName = sql::text(m_fullNameEdit->text());
+    const QString inn = sql::text(m_innEdit->text());
+    const QString ogrn = sql::text(m_ogrnEdit->text());
+    if (Tag == 1)
+        behaviours::execute(DataModule6->ADO_DB,
+                            QStringLiteral("INSERT INTO cmn_contractor.jur_person(s_caption, "
+                                           "s_full_caption, s_ogrn, s_inn)VALUES(") +
+                                shortName + QLatin1Char(',') + fullName + QStringLiteral(" ,") +
+                                ogrn + QStringLiteral(", ") + inn + QLatin1Char(')'));
+    else
+        behaviours::execute(DataModule6->ADO_DB,
+                            QStringLiteral("UPDATE cmn_contractor.jur_person  SET s_caption=") +
+                                shortName + QStringLiteral(", s_full_caption=") + fullName +
+                                QStringLiteral(", s_ogrn=") + ogrn + QStringLiteral(", s_inn=") +
+                                inn + QStringLiteral(" WHERE id=") + sql::key(m_contractorId));
+    reopen(contractors());
+    return true;
 }

@@ -1,34 +1,31 @@
 #pragma once
 
-#include <QCheckBox>
-#include <QGroupBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <functional>
 
+#include "app/ui/EditForm.h"
 #include "app/ui/ListForm.h"
-#include "app/ui/FormBase.h"
 #include "data/Dataset.h"
+
+class QCheckBox;
 
 // What the contractor list hands back to the window that opened it in pick mode: the handler
 // gets jur_person standing on the chosen contractor and writes what it needs into its own
 // window. It is not called when the list is empty; the list closes either way.
 using ContractorPickHandBack = std::function<void(const Dataset& jurPerson)>;
 
-// "Контрагенты (34)": the legal entities the plant deals with; also the contractor picker of
-// the document headers.
+// Контрагенты (34)
+//
+// The legal entities the plant deals with; also the contractor picker of the document headers.
+// "Заявки" narrows the list to the suppliers of purchase documents; every close puts the
+// all-contractors text back into jur_person (without opening it). From the main menu the box
+// is hidden.
 class TForm34 : public ListForm {
     Q_OBJECT
 public:
     explicit TForm34(QWidget* parent = nullptr);
     // Opened from the main menu for ordinary work; returns when the window closes.
     void showFromMenu();
-
-    QPushButton* Button4;   // "Выход", the exit button of the base
-    QCheckBox* CheckBox1;   // "Заявки": only contractors with purchase documents
-
-    // The text of jur_person while "Заявки" is checked.
-    static const QString purchaseDocsSql;
 
     // Registers (or with an empty function removes) the hand-back for a pick-mode caller. The
     // callers and what they register:
@@ -41,7 +38,7 @@ public:
     static void registerPick(int callerTag, ContractorPickHandBack handBack);
 
     // The header hand-back: the contractor's id into the caller's id field and, when that is
-    // not 0, the trimmed full name into the caller's box.
+    // not 0, the trimmed full name into the caller's box `edit`.
     template <class Id>
     static ContractorPickHandBack intoHeader(Id& idField, QLineEdit* edit) {
         return [&idField, edit](const Dataset& jp) {
@@ -55,33 +52,40 @@ public:
     // the current purchase document, and the list is reopened at the same place.
     static ContractorPickHandBack assignToPurchaseDoc(Dataset& purchaseDoc);
 
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void CheckBox1Click();
-
 protected:
-    void showEvent(QShowEvent* e) override;
+    void showEvent(QShowEvent* event) override;
     void done(int result) override;
+
+private:
+    void showRequestsOnly(bool requestsOnly);
+    void addContractor();
+    // "Изменить" of ordinary work, "Выбрать" of a picking caller.
+    void editOrPick();
+    void pick();
+    void editContractor();
+    void deleteContractor();
+
+    QCheckBox* m_requestsBox;  // "CheckBox1": "Заявки"
 };
 
-// "Ведение контрагентов": one contractor. Tag 1 adds, any other value edits the current
-// contractor of the list.
-class TForm14 : public FormBase {
+// Ведение контрагентов
+class TForm14 : public EditForm {
     Q_OBJECT
 public:
     explicit TForm14(QWidget* parent = nullptr);
 
-    QGroupBox* GroupBox1;  // "Данные о позиции"
-    QLineEdit* Edit2;      // "Наименование" (short name, the one searched by)
-    QLineEdit* Edit1;      // "Полное ниамен." (what documents show)
-    QLineEdit* Edit3;      // "ИНН"
-    QLineEdit* Edit4;      // "ОГРН"
-    QPushButton* Button5;  // "Записать"
-    QPushButton* Button6;  // "Отмена"
-
-    void Button5Click();
+    // Opened by the contractor list for a new contractor.
+    void openForAdding();
+    // Opened by the contractor list for the contractor it stands on.
+    void openForEditing(const Dataset& contractors);
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool save() override;
+
+private:
+    qint64 m_contractorId = 0;   // the contractor being changed
+    QLineEdit* m_shortNameEdit;  // "Edit2": "Наименование", the name searched by
+    QLineEdit* m_fullNameEdit;   // "Edit1": "Полное ниамен.", what documents show
+    QLineEdit* m_innEdit;        // "Edit3": "ИНН"
+    QLineEdit* m_ogrnEdit;       // "Edit4": "ОГРН"
 };

@@ -1,18 +1,19 @@
 #pragma once
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-
+#include "app/ui/EditForm.h"
 #include "app/ui/ListForm.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/FormBase.h"
 #include "data/Dataset.h"
 
-// "Подразделения (30)": the plant's departments, warehouses among them, over the shared
-// department list. No pick mode.
+class DbLookupCombo;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+// Подразделения (30)
+//
+// The plant's departments, warehouses among them, over the shared department list. No pick
+// mode.
 class TForm30 : public ListForm {
     Q_OBJECT
 public:
@@ -20,42 +21,40 @@ public:
     // Opened from the main menu for ordinary work; returns when the window closes.
     void showFromMenu();
 
-    QPushButton* Button5;  // "Добавить" (the base's Button1)
-    QPushButton* Button4;  // "Выход" (the base's exit button)
-
-    void Button5Click();
-    void Button2Click();
-    void Button3Click();
-
 protected:
-    void showEvent(QShowEvent* e) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void addDepartment();
+    void editDepartment();
+    void deleteDepartment();
 };
 
-// "Ведение подразделений (31)": one department. Tag 1 adds, any other value edits the current
-// record of the department list.
-class TForm31 : public FormBase {
+// Ведение подразделений (31)
+class TForm31 : public EditForm {
     Q_OBJECT
 public:
     explicit TForm31(QWidget* parent = nullptr);
 
-    // The parent lookup's own list: every department, ordered by name.
-    Dataset cb_department;
-
-    QLineEdit* Edit1;           // "Наименование"
-    QLineEdit* Edit2;           // "Описание"
-    QCheckBox* CheckBox1;       // "Склад"
-    QLabel* LabelType;          // "Тип склада"
-    QComboBox* type_combo;      // the warehouse kind; its position is the stored type
-    DbLookupCombo* p_department;  // "Род. подразделение"
-    QPushButton* Button1;       // "Записать"
-    QPushButton* Button2;       // "Отмена"
-
-    // Shows the kind at position type (0..2) with "Склад" checked, or no kind for -1.
-    void showKind(int type);
-    void CheckBox1Click();
-    void Button1Click();
+    // Opened by the department list for a new department: not a warehouse, no parent.
+    void openForAdding();
+    // Opened by the department list for the department it stands on.
+    void openForEditing(const Dataset& departments);
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void done(int result) override;
+    bool save() override;
+    void closed() override;
+
+private:
+    // Shows the kind at position `type` (0..2) with "Склад" ticked, or no kind for -1.
+    void showKind(int type);
+
+    qint64 m_departmentId = 0;     // the department being changed
+    Dataset m_parents;             // "cb_department": every department, by name
+    QLineEdit* m_captionEdit;      // "Edit1": "Наименование"
+    QLineEdit* m_descriptionEdit;  // "Edit2": "Описание"
+    QCheckBox* m_warehouseBox;     // "CheckBox1": "Склад"
+    QLabel* m_kindLabel;           // "LabelType": "Тип склада"
+    QComboBox* m_kindBox;          // "type_combo": its position is the stored type
+    DbLookupCombo* m_parentBox;    // "p_department": "Род. подразделение"
 };

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
-
+#include "app/ui/EditForm.h"
 #include "app/ui/ListForm.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/FormBase.h"
 #include "data/Dataset.h"
 
-// "Номенклатура": the kinds of nomenclature and the department that keeps each kind; the
-// ellipsis button of a row lists the items of that kind.
+class DbLookupCombo;
+class QLineEdit;
+
+// Номенклатура
+//
+// The kinds of nomenclature and the department that keeps each kind; the cell button of a row
+// lists the items of that kind.
 class TForm28 : public ListForm {
     Q_OBJECT
 public:
@@ -18,38 +18,38 @@ public:
     // Opened from the main menu for ordinary work; returns when the window closes.
     void showFromMenu();
 
-    DbGrid* DBGridEh1;     // the grid of the base, under the window's own name
-    QPushButton* Button5;  // "Добавить", the base's Button1
-    QPushButton* Button4;  // "Выход"
-
-    void Button5Click();
-    void Button2Click();
-    void Button3Click();
-    // The item list TForm3 over the items of the current kind; its "Добавить" offers the kind.
-    void ItemsClick();
-
 protected:
-    void showEvent(QShowEvent* e) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void addKind();
+    void editKind();
+    void deleteKind();
+    // The item list over the items of the current kind; its "Добавить" offers the kind.
+    void showItemsOfKind();
 };
 
-// "Номенклатура": name and department of one kind. Tag 1 adds, any other value edits the
-// current kind of the list.
-class TForm29 : public FormBase {
+// Номенклатура
+//
+// The name and department of one kind.
+class TForm29 : public EditForm {
     Q_OBJECT
 public:
     explicit TForm29(QWidget* parent = nullptr);
 
-    QGroupBox* GroupBox1;          // "Данные о позиции"
-    QLineEdit* Edit1;              // "Наименование"
-    DbLookupCombo* p_department;   // "Склад"
-    QPushButton* Button1;          // "Записать"
-    QPushButton* Button2;          // "Отмена"
-
-    Dataset cb_department;  // the departments, by name
-
-    void Button1Click();
+    // Opened by the list of kinds for a new kind, with no department chosen.
+    void openForAdding();
+    // Opened by the list of kinds for the kind it stands on.
+    void openForEditing(const Dataset& kinds);
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void done(int result) override;
+    bool save() override;
+    // The list opens the departments each time it shows the editor.
+    void closed() override;
+
+private:
+    qint64 m_kindId = 0;             // the kind being changed
+    Dataset m_departments;           // "cb_department": the departments, by name
+    QLineEdit* m_captionEdit;        // "Edit1": "Наименование"
+    DbLookupCombo* m_departmentBox;  // "p_department": "Склад"
 };

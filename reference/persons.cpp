@@ -1,74 +1,55 @@
 #include "reference/persons.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QShowEvent>
-#include <QVBoxLayout>
-#include <map>
 
-#include "app/ui/ListBehaviours.h"
 #include "app/forms.h"
+#include "app/ui/DbLookupCombo.h"
 #include "app/ui/Guard.h"
-#include "app/ui/Messages.h"
-#include "app/ui/EditLayout.h"
+#include "app/ui/ListBehaviours.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
-#include "data/Transaction.h"
+#include "reference/lookups.h"
 
 namespace {
 
-std::map<int, PersonPickHandBack>& form5Picks() {
-    static std::map<int, PersonPickHandBack> picks;
+PickRegistry<PersonPickHandBack>& personPicks() {
+    static PickRegistry<PersonPickHandBack> picks;
     return picks;
 }
 
 Dataset& workers() { return DataModule6->workers; }
 
-QString trimmedField(const Dataset& ds, const char* name) {
-    return ds.field(QString::fromLatin1(name)).asString().trimmed();
-}
-
-// A lookup key as written into a statement; a box never chosen writes 0.
-QString keyOf(const DbLookupCombo* box) {
-    return sql::key(box->keyValue().isValid() ? box->keyValue().toLongLong() : 0);
-}
-
-void openAtFirst(Dataset& ds) {
-    ds.open();
-    ds.first();
-}
-
 }  // namespace
 
-TForm5::TForm5(QWidget* parent) : ListForm(parent) {
+TForm5::TForm5(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
     setWindowTitle(QStringLiteral("Список сотрудников (5)"));
-    Button4 = ButtonExit;
-    DBGrid1->setColumns({{QStringLiteral("s_caption"), QStringLiteral("ФИО"), 240},
-                         {QStringLiteral("s_staffpos"), QStringLiteral("Должность"), 160},
-                         {QStringLiteral("s_department"), QStringLiteral("Подразделение"), 160},
-                         {QStringLiteral("s_role"), QStringLiteral("Роль"), 120}});
-    DBGrid1->setMinimumSize(720, 400);
-    Button1->setDefault(true);
+    exitButton()->setObjectName(QStringLiteral("Button4"));
+    grid()->setColumns({{QStringLiteral("s_caption"), QStringLiteral("ФИО"), 240},
+                        {QStringLiteral("s_staffpos"), QStringLiteral("Должность"), 160},
+                        {QStringLiteral("s_department"), QStringLiteral("Подразделение"), 160},
+                        {QStringLiteral("s_role"), QStringLiteral("Роль"), 120}});
+    grid()->setMinimumSize(720, 400);
+    addButton()->setDefault(true);
     buildLayout();
     installSearch(
         [](const QString& t) {
-            return QStringLiteral("s_caption like '") + t + QStringLiteral("%' or s_staffpos like '") + t +
-                   QStringLiteral("%'");
+            return QStringLiteral("s_caption like '") + t +
+                   QStringLiteral("%' or s_staffpos like '") + t + QStringLiteral("%'");
         },
         behaviours::SearchKeys::ConsumeAll);
-    onClicked(Button1, this, [this] { Button1Click(); });
-    onClicked(Button2, this, [this] { Button2Click(); });
-    onClicked(Button3, this, [this] { Button3Click(); });
-    connect(DBGrid1, &DbGrid::rowDoubleClicked, this, guard([this] { Button2Click(); }));
+    onClicked(addButton(), this, [this] { addPerson(); });
+    onClicked(editButton(), this, [this] { editOrPick(); });
+    onClicked(deleteButton(), this, [this] { deletePerson(); });
+    connect(grid(), &DbGrid::rowDoubleClicked, this, guard([this] { editOrPick(); }));
     setupWindow(true);
     setListDataset(&DataModule6->workers);
 }
 
 void TForm5::registerPick(int callerTag, PersonPickHandBack handBack) {
-    if (handBack)
-        form5Picks()[callerTag] = std::move(handBack);
-    else
-        form5Picks().erase(callerTag);
+    personPicks().set(callerTag, std::move(handBack));
 }
 
 PersonPickHandBack TForm5::headerHandBack(int* idPerson, QLineEdit* edit) {
@@ -83,166 +64,169 @@ PersonPickHandBack TForm5::headerHandBack(int* idPerson, QLineEdit* edit) {
 
 void TForm5::showEvent(QShowEvent* event) {
     ListForm::showEvent(event);
-    if (!event->spontaneous()) guarded([this] { FormActivate(); });
-}
-
-void TForm5::FormActivate() {
+    if (event->spontaneous()) return;
     picked = 0;
-    if (Edit1->isVisible()) Edit1->setFocus();
+    if (searchEdit()->isVisible()) searchEdit()->setFocus();
 }
 
-void TForm5::Button1Click() {
-    Form2->Edit1->clear();
-    Form2->Edit2->clear();
-    Form2->Edit3->clear();
-    Form2->setWindowTitle(QStringLiteral("Заведение данных нового работника"));
-    Form2->Tag = 1;
-    // The lookup boxes keep the keys they last had: a run of new people of one department
-    // is entered without choosing it again.
-    openAtFirst(Form2->staffpos);
-    openAtFirst(Form2->roles);
-    openAtFirst(Form2->department);
+void TForm5::addPerson() {
+    Form2->openForAdding();
     Form2->showModal();
-    workers().close();
-    workers().open();
+    reopen(workers());
 }
 
-void TForm5::Button2Click() {
-    Dataset& list = workers();
-    if (Tag != 0) {
-        const auto it = form5Picks().find(Tag);
-        if (it == form5Picks().end()) return;  // a caller this list does not serve
-        bool changed = false;
-        if (list.isOpen() && !list.isEmpty()) changed = it->second(list);
-        picked = (Tag == 11 && changed) ? 1 : 0;
-        accept();
-        return;
-    }
-    if (list.isEmpty()) return;
-    const int recNo = list.recNo();
-    Form2->setWindowTitle(QStringLiteral("Изменение данных работника"));
-    Form2->Tag = 2;
-    for (Dataset* ds : {&Form2->staffpos, &Form2->roles, &Form2->department}) {
-        ds->close();
-        ds->open();
-    }
-    Form2->Edit1->setText(trimmedField(list, "s_second_name"));
-    Form2->Edit2->setText(trimmedField(list, "s_first_name"));
-    Form2->Edit3->setText(trimmedField(list, "s_third_name"));
-    Form2->LCB_roles->setKeyValue(list.field(QStringLiteral("role_id")).asInteger());
-    Form2->LCB_department->setKeyValue(list.field(QStringLiteral("dep_id")).asInteger());
-    Form2->LCB_staffpos->setKeyValue(list.field(QStringLiteral("staff_id")).asInteger());
-    Form2->id_person = int(list.field(QStringLiteral("id")).asInteger());
-    Form2->showModal();
-    behaviours::reopenAt(list, recNo);
-}
-
-void TForm5::Button3Click() {
-    Dataset& list = workers();
-    if (list.isEmpty()) return;
-    if (!Messages::confirmDelete(QStringLiteral("Удалить работника?"))) return;
-    const int recNo = list.recNo();
-    // A refusal (the person is referenced) ends here through the error display; the list
-    // stays as it was.
-    Form2->runPerson(QStringLiteral("delete from cmn_contractor.person where id =") +
-                     sql::key(list.field(QStringLiteral("id")).asInteger()));
-    behaviours::reopenAt(list, recNo);
-}
-
-TForm2::TForm2(QWidget* parent) : FormBase(parent) {
-    setWindowTitle(QStringLiteral("Работники"));
-    for (Dataset* ds : {&staffpos, &roles, &department}) ds->setConnection(&DataModule6->ADO_DB);
-    staffpos.setSql(QStringLiteral("select * from hrms_staffpos.staffpos order by s_caption"));
-    roles.setSql(QStringLiteral("select * from adm_role.roles order by s_caption"));
-    department.setSql(QStringLiteral("select * from cmn_department.department order by s_caption"));
-    cmd_person.setConnection(&DataModule6->ADO_DB);
-
-    GroupBox1 = new QGroupBox(QStringLiteral("Данные о работнике"), this);
-    Edit1 = new QLineEdit(GroupBox1);
-    Edit2 = new QLineEdit(GroupBox1);
-    Edit3 = new QLineEdit(GroupBox1);
-    Edit1->setMinimumWidth(300);
-    LCB_staffpos = new DbLookupCombo(GroupBox1);
-    LCB_department = new DbLookupCombo(GroupBox1);
-    LCB_roles = new DbLookupCombo(GroupBox1);
-    LCB_staffpos->setListSource(&staffpos, QStringLiteral("id"), QStringLiteral("s_caption"));
-    LCB_department->setListSource(&department, QStringLiteral("id"), QStringLiteral("s_caption"));
-    LCB_roles->setListSource(&roles, QStringLiteral("id"), QStringLiteral("s_caption"));
-    for (DbLookupCombo* box : {LCB_staffpos, LCB_department, LCB_roles}) box->setMaxVisibleItems(10);
-
-    auto* form = new QFormLayout(GroupBox1);
-    form->addRow(QStringLiteral("Фамилия"), Edit1);
-    form->addRow(QStringLiteral("Имя"), Edit2);
-    form->addRow(QStringLiteral("Отчество"), Edit3);
-    form->addRow(QStringLiteral("Должность"), LCB_staffpos);
-    form->addRow(QStringLiteral("Подразделение"), LCB_department);
-    form->addRow(QStringLiteral("Роль"), LCB_roles);
-
-    Button1 = new QPushButton(QStringLiteral("Записать"), this);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button2->setAutoDefault(false);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    layoutEditWindow(this, GroupBox1, {Button1, Button2});
-
-    onClicked(Button1, this, [this] { Button1Click(); });
-    behaviours::installWheelStepping(this, {LCB_roles, LCB_staffpos, LCB_department});
-    setupWindow(true);
-}
-
-void TForm2::showEvent(QShowEvent* event) {
-    FormBase::showEvent(event);
-    Edit1->setFocus();
-}
-
-void TForm2::done(int result) {
-    staffpos.close();
-    roles.close();
-    department.close();
-    FormBase::done(result);
-}
-
-void TForm2::runPerson(const QString& statements) {
-    Transaction t(DataModule6->ADO_DB);
-    cmd_person.setCommandText(statements);
-    cmd_person.execute();
-    t.commit();
-}
-
-void TForm2::Button1Click() {
-    if (!behaviours::allFilled({Edit1->text(), Edit2->text(), Edit3->text(), LCB_roles->currentText(),
-                                LCB_department->currentText(), LCB_staffpos->currentText()}))
-        return;
-    const QString f = Edit1->text().trimmed();
-    const QString i = Edit2->text().trimmed();
-    const QString o = Edit3->text().trimmed();
-    const QString fullName = sql::text(f + QLatin1Char(' ') + i + QLatin1Char(' ') + o);
-    const QString p = keyOf(LCB_staffpos);
-    const QString d = keyOf(LCB_department);
-    const QString r = keyOf(LCB_roles);
-    QString statement;
-    if (Tag == 1)
-        statement = QStringLiteral("INSERT INTO cmn_contractor.person (s_caption, s_second_name, s_first_name, "
-                                   "s_third_name, id_staffpos, id_department, id_role)VALUES(") +
-                    fullName + QStringLiteral(", ") + sql::text(f) + QStringLiteral(", ") + sql::text(i) +
-                    QStringLiteral(", ") + sql::text(o) + QStringLiteral(", ") + p + QStringLiteral(", ") + d +
-                    QStringLiteral(", ") + r + QLatin1Char(')');
+void TForm5::editOrPick() {
+    if (Tag != 0)
+        pick();
     else
-        statement = QStringLiteral("UPDATE cmn_contractor.person SET s_caption=") + fullName +
-                    QStringLiteral(", s_second_name=") + sql::text(f) + QStringLiteral(", s_first_name=") +
-                    sql::text(i) + QStringLiteral(", s_third_name=") + sql::text(o) +
-                    QStringLiteral(", id_staffpos=") + p + QStringLiteral(", id_department=") + d +
-                    QStringLiteral(", id_role=") + r + QStringLiteral(" where cmn_contractor.person.id=") +
-                    sql::key(id_person);
-    runPerson(statement);
-    workers().close();
-    workers().open();
+        editPerson();
+}
+
+void TForm5::pick() {
+    const PersonPickHandBack* handBack = personPicks().find(Tag);
+    if (!handBack) return;  // a caller this list does not serve
+    Dataset& list = workers();
+    bool changed = false;
+    if (list.isOpen() && !list.isEmpty()) changed = (*handBack)(list);
+    picked = (Tag == 11 && changed) ? 1 : 0;
     accept();
 }
 
+void TForm5::editPerson() {
+    Dataset& list = workers();
+    if (list.isEmpty()) return;
+    const int recNo = list.recNo();
+    Form2->openForEditing(list);
+    Form2->showModal();
+    behaviours::reopenAt(list, recNo);
+}
+
+// A refusal (the person is referenced) ends in the error display; the list stays as it was.
+void TForm5::deletePerson() {
+    deleteCurrent(QStringLiteral("cmn_contractor.person"), QStringLiteral("Удалить работника?"));
+}
+
 void TForm5::showFromMenu() {
-    Tag = 0;  // the buttons a picking caller hid stay as it left them
+    // A picking caller hid "Добавить" and "Удалить" and renamed "Изменить": ordinary work gets
+    // them back.
+    openForWork();
     DataModule6->workers.open();
     showModal();
     DataModule6->workers.close();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TForm2::TForm2(QWidget* parent)
+    : EditForm(parent),
+      m_positions(&DataModule6->ADO_DB, this),
+      m_roles(&DataModule6->ADO_DB, this),
+      m_departments(&DataModule6->ADO_DB, this) {
+    setWindowTitle(QStringLiteral("Работники"));
+    m_positions.setObjectName(QStringLiteral("staffpos"));
+    m_positions.setSql(QStringLiteral("select * from hrms_staffpos.staffpos order by s_caption"));
+    m_roles.setObjectName(QStringLiteral("roles"));
+    m_roles.setSql(QStringLiteral("select * from adm_role.roles order by s_caption"));
+    m_departments.setObjectName(QStringLiteral("department"));
+    m_departments.setSql(departmentsByNameSql);
+
+    auto* group = new QGroupBox(QStringLiteral("Данные о работнике"), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    const auto edit = [group](const char* name) {
+        auto* e = new QLineEdit(group);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    m_surnameEdit = edit("Edit1");
+    m_surnameEdit->setMinimumWidth(300);
+    m_nameEdit = edit("Edit2");
+    m_patronymicEdit = edit("Edit3");
+    const auto lookup = [group](const char* name, Dataset* list) {
+        auto* box = new DbLookupCombo(group);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setListSource(list, QStringLiteral("id"), QStringLiteral("s_caption"));
+        box->setMaxVisibleItems(10);
+        return box;
+    };
+    m_positionBox = lookup("LCB_staffpos", &m_positions);
+    m_departmentBox = lookup("LCB_department", &m_departments);
+    m_roleBox = lookup("LCB_roles", &m_roles);
+
+    auto* form = new QFormLayout(group);
+    form->addRow(QStringLiteral("Фамилия"), m_surnameEdit);
+    form->addRow(QStringLiteral("Имя"), m_nameEdit);
+    form->addRow(QStringLiteral("Отчество"), m_patronymicEdit);
+    form->addRow(QStringLiteral("Должность"), m_positionBox);
+    form->addRow(QStringLiteral("Подразделение"), m_departmentBox);
+    form->addRow(QStringLiteral("Роль"), m_roleBox);
+
+    buildLayout(group, QStringLiteral("Button1"), QStringLiteral("Button2"));
+    setInitialFocus(m_surnameEdit);
+    behaviours::installWheelStepping(this, {m_roleBox, m_positionBox, m_departmentBox});
+    setupWindow(true);
+}
+
+void TForm2::openForAdding() {
+    setWindowTitle(QStringLiteral("Заведение данных нового работника"));
+    Tag = 1;
+    m_surnameEdit->clear();
+    m_nameEdit->clear();
+    m_patronymicEdit->clear();
+    for (Dataset* ds : {&m_positions, &m_roles, &m_departments}) {
+        ds->open();
+        ds->first();
+    }
+}
+
+void TForm2::openForEditing(const Dataset& workers) {
+    setWindowTitle(QStringLiteral("Изменение данных работника"));
+    Tag = 2;
+    for (Dataset* ds : {&m_positions, &m_roles, &m_departments}) reopen(*ds);
+    m_surnameEdit->setText(trimmedField(workers, "s_second_name"));
+    m_nameEdit->setText(trimmedField(workers, "s_first_name"));
+    m_patronymicEdit->setText(trimmedField(workers, "s_third_name"));
+    m_roleBox->setKeyValue(workers.field(QStringLiteral("role_id")).asInteger());
+    m_departmentBox->setKeyValue(workers.field(QStringLiteral("dep_id")).asInteger());
+    m_positionBox->setKeyValue(workers.field(QStringLiteral("staff_id")).asInteger());
+    m_personId = int(workers.field(QStringLiteral("id")).asInteger());
+}
+
+bool TForm2::save() {
+    if (!behaviours::allFilled({m_surnameEdit->text(), m_nameEdit->text(), m_patronymicEdit->text(),
+                                m_roleBox->currentText(), m_departmentBox->currentText(),
+                                m_positionBox->currentText()}))
+        return false;
+    const QString f = m_surnameEdit->text().trimmed();
+    const QString i = m_nameEdit->text().trimmed();
+    const QString o = m_patronymicEdit->text().trimmed();
+    // The full name is always the three parts joined by single blanks.
+    const QString fullName = sql::text(f + QLatin1Char(' ') + i + QLatin1Char(' ') + o);
+    const QString p = lookupKey(m_positionBox);
+    const QString d = lookupKey(m_departmentBox);
+    const QString r = lookupKey(m_roleBox);
+    QString statement;
+    if (Tag == 1)
+        statement = QStringLiteral(
+                        "INSERT INTO cmn_contractor.person (s_caption, s_second_name, "
+                        "s_first_name, s_third_name, id_staffpos, id_department, id_role)VALUES(") +
+                    fullName + QStringLiteral(", ") + sql::text(f) + QStringLiteral(", ") +
+                    sql::text(i) + QStringLiteral(", ") + sql::text(o) + QStringLiteral(", ") + p +
+                    QStringLiteral(", ") + d + QStringLiteral(", ") + r + QLatin1Char(')');
+    else
+        statement = QStringLiteral("UPDATE cmn_contractor.person SET s_caption=") + fullName +
+                    QStringLiteral(", s_second_name=") + sql::text(f) +
+                    QStringLiteral(", s_first_name=") + sql::text(i) +
+                    QStringLiteral(", s_third_name=") + sql::text(o) +
+                    QStringLiteral(", id_staffpos=") + p + QStringLiteral(", id_department=") + d +
+                    QStringLiteral(", id_role=") + r +
+                    QStringLiteral(" where cmn_contractor.person.id=") + sql::key(m_personId);
+    behaviours::execute(DataModule6->ADO_DB, statement);
+    reopen(workers());
+    return true;
+}
+
+void TForm2::closed() {
+    m_positions.close();
+    m_roles.close();
+    m_departments.close();
 }

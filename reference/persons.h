@@ -1,26 +1,24 @@
 #pragma once
 
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <functional>
 
+#include "app/ui/EditForm.h"
 #include "app/ui/ListForm.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/FormBase.h"
-#include "data/Command.h"
 #include "data/Dataset.h"
+
+class DbLookupCombo;
+class QLineEdit;
 
 // What the employees list hands back to a window that opened it to choose a person. It gets
 // `workers` standing on the chosen person (never called for an empty list), writes what it
 // needs into its own window and returns true when that changed the caller's person.
 using PersonPickHandBack = std::function<bool(const Dataset& worker)>;
 
-// "Список сотрудников (5)": the persons marked as employees.
+// Список сотрудников (5)
 //
-// Pick mode: the caller sets Tag to its own number (enterPickMode), opens workers and shows the
-// list; "Выбрать" or a double click runs the hand-back registered for that number and closes
-// the list (with an empty list it only closes). A number nobody registered does nothing.
+// The persons marked as employees. Pick mode: the caller opens workers and calls pickFor with
+// its own number; "Выбрать" or a double click runs the hand-back registered for that number and
+// closes the list (with an empty list it only closes). A number nobody registered does nothing.
 //
 //   Tag | caller                     | hand-back
 //   ----+----------------------------+--------------------------------------------------------
@@ -31,8 +29,6 @@ using PersonPickHandBack = std::function<bool(const Dataset& worker)>;
 //   43  | production request TForm43 | headerHandBack(&id_person, Edit2)
 //   61  | purchase request TForm61   | headerHandBack(&id_person, Edit2)
 //   68  | shipment request TForm68   | headerHandBack(&id_person, Edit2)
-//
-// `picked` is the hand-back's answer in mode 11 only; every activation resets it to 0.
 class TForm5 : public ListForm {
     Q_OBJECT
 public:
@@ -40,54 +36,57 @@ public:
     // Opened from the main menu for ordinary work; returns when the window closes.
     void showFromMenu();
 
+    // The hand-back's answer in mode 11 only: 1 when the work record's worker changed. Every
+    // showing of the list resets it to 0.
     int picked = 0;
-
-    QPushButton* Button4;  // "Выход", the base's exit button under the window's own name
 
     // Registers (or with an empty function removes) the hand-back for a caller number.
     static void registerPick(int callerTag, PersonPickHandBack handBack);
     // The hand-back of the request headers: the person's id into *idPerson and, the id being
-    // non-zero, the trimmed full name into edit. Changed = the id was a different one.
+    // non-zero, the trimmed full name into the caller's box `edit`. Changed = the id was a
+    // different one.
     static PersonPickHandBack headerHandBack(int* idPerson, QLineEdit* edit);
-
-    void FormActivate();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void addPerson();
+    // "Изменить" of ordinary work, "Выбрать" of a picking caller.
+    void editOrPick();
+    void pick();
+    void editPerson();
+    void deletePerson();
 };
 
-// "Работники": one person. Tag 1 adds, any other value changes the person id_person.
-class TForm2 : public FormBase {
+// Работники
+class TForm2 : public EditForm {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
 
-    int id_person = 0;
-
-    // The lookup lists, each ordered by name; closed when the window closes.
-    Dataset staffpos;
-    Dataset roles;
-    Dataset department;
-    Command cmd_person;
-
-    QGroupBox* GroupBox1;  // "Данные о работнике"
-    QLineEdit* Edit1;      // "Фамилия"
-    QLineEdit* Edit2;      // "Имя"
-    QLineEdit* Edit3;      // "Отчество"
-    DbLookupCombo* LCB_staffpos;    // "Должность"
-    DbLookupCombo* LCB_department;  // "Подразделение"
-    DbLookupCombo* LCB_roles;       // "Роль"
-    QPushButton* Button1;  // "Записать"
-    QPushButton* Button2;  // "Отмена"
-
-    void Button1Click();
-    // Runs person statements through cmd_person, all in one transaction.
-    void runPerson(const QString& statements);
+    // Opened by the employees list for a new person. The lookup boxes keep the keys they last
+    // had: a run of new people of one department is entered without choosing it again.
+    void openForAdding();
+    // Opened by the employees list for the person it stands on.
+    void openForEditing(const Dataset& workers);
+    // The person being changed (0 before the first change).
+    int personId() const { return m_personId; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
+    bool save() override;
+    void closed() override;
+
+private:
+    int m_personId = 0;
+    // The lookup lists, each ordered by name; closed when the window closes.
+    Dataset m_positions;             // "staffpos"
+    Dataset m_roles;                 // "roles"
+    Dataset m_departments;           // "department"
+    QLineEdit* m_surnameEdit;        // "Edit1": "Фамилия"
+    QLineEdit* m_nameEdit;           // "Edit2": "Имя"
+    QLineEdit* m_patronymicEdit;     // "Edit3": "Отчество"
+    DbLookupCombo* m_positionBox;    // "LCB_staffpos": "Должность"
+    DbLookupCombo* m_departmentBox;  // "LCB_department": "Подразделение"
+    DbLookupCombo* m_roleBox;        // "LCB_roles": "Роль"
 };

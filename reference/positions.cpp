@@ -10,6 +10,7 @@
 #include "app/ui/ListBehaviours.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
+#include "reference/lookups.h"
 
 TForm26::TForm26(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
     setWindowTitle(QStringLiteral("Должности"));
@@ -20,11 +21,7 @@ TForm26::TForm26(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
     grid()->setMinimumSize(680, 380);
     addButton()->setDefault(true);
     buildLayout();
-    installSearch(
-        [](const QString& t) {
-            return QStringLiteral("s_caption like '") + t + QStringLiteral("%'");
-        },
-        behaviours::SearchKeys::ConsumeAll);
+    installSearch(captionStartsWith, behaviours::SearchKeys::ConsumeAll);
     onClicked(addButton(), this, [this] { addPosition(); });
     onClicked(editButton(), this, [this] { editPosition(); });
     onClicked(deleteButton(), this, [this] { deletePosition(); });
@@ -57,8 +54,7 @@ void TForm26::deletePosition() { deleteCurrent(QStringLiteral("hrms_staffpos.sta
 TForm27::TForm27(QWidget* parent) : EditForm(parent), m_departments(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Ведение должностей"));
     m_departments.setObjectName(QStringLiteral("cb_department"));
-    m_departments.setSql(
-        QStringLiteral("select * from cmn_department.department order by s_caption"));
+    m_departments.setSql(departmentsByNameSql);
 
     auto* group = new QGroupBox(QStringLiteral("Данные о позиции"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
@@ -92,9 +88,8 @@ void TForm27::openForAdding() {
 
 void TForm27::openForEditing(const Dataset& positions) {
     Tag = 0;
-    m_captionEdit->setText(positions.field(QStringLiteral("s_caption")).asString().trimmed());
-    m_descriptionEdit->setText(
-        positions.field(QStringLiteral("s_description")).asString().trimmed());
+    m_captionEdit->setText(trimmedField(positions, "s_caption"));
+    m_descriptionEdit->setText(trimmedField(positions, "s_description"));
     m_departments.open();
     m_departmentBox->setKeyValue(positions.field(QStringLiteral("id_department")).asInteger());
 }
@@ -104,8 +99,7 @@ bool TForm27::save() {
     Dataset& list = DataModule6->staffpos;
     const QString caption = sql::text(m_captionEdit->text().trimmed());
     const QString description = sql::text(m_descriptionEdit->text().trimmed());
-    const QVariant key = m_departmentBox->keyValue();
-    const QString dep = sql::key(key.isValid() ? key.toLongLong() : 0);
+    const QString dep = lookupKey(m_departmentBox);
     if (Tag == 1) {
         behaviours::execute(DataModule6->ADO_DB,
                             QStringLiteral("insert into hrms_staffpos.staffpos(s_caption, "
@@ -114,15 +108,14 @@ bool TForm27::save() {
                                 QStringLiteral(", ") + dep + QLatin1Char(')'));
     } else {
         if (list.isEmpty()) return false;
-        behaviours::execute(
-            DataModule6->ADO_DB,
-            QStringLiteral("UPDATE hrms_staffpos.staffpos SET s_caption=") + caption +
-                QStringLiteral(", s_description=") + description +
-                QStringLiteral(", id_department=") + dep + QStringLiteral(" where id=") +
-                sql::key(list.field(QStringLiteral("id")).asInteger()));
+        behaviours::execute(DataModule6->ADO_DB,
+                            QStringLiteral("UPDATE hrms_staffpos.staffpos SET s_caption=") +
+                                caption + QStringLiteral(", s_description=") + description +
+                                QStringLiteral(", id_department=") + dep +
+                                QStringLiteral(" where id=") +
+                                sql::key(list.field(QStringLiteral("id")).asInteger()));
     }
-    list.close();
-    list.open();
+    reopen(list);
     return true;
 }
 

@@ -41,8 +41,8 @@ protected:
     void closed() override;
 
 private:
-    Dataset m_departments;            // "cb_department": departments by name
-    QLineEdit* m_captionEdit;         // "Edit1": "Наименование"
-    QLineEdit* m_descriptionEdit;     // "Edit2": "Описание"
-    DbLookupCombo* m_departmentBox;   // "p_department": "Подразделение"
+    Dataset m_departments;           // "cb_department": departments by name
+    QLineEdit* m_captionEdit;        // "Edit1": "Наименование"
+    QLineEdit* m_descriptionEdit;    // "Edit2": "Описание"
+    DbLookupCombo* m_departmentBox;  // "p_department": "Подразделение"
 };

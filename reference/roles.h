@@ -1,13 +1,16 @@
 #pragma once
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-
+#include "app/ui/EditForm.h"
 #include "app/ui/ListForm.h"
-#include "app/ui/FormBase.h"
+#include "data/Dataset.h"
 
-// "Роли" from the reference menu: the roles to look at; its buttons do nothing.
+class QCheckBox;
+class QLineEdit;
+
+// Роли
+//
+// Opened from the reference menu: the roles to look at. Its buttons do nothing; roles are
+// changed only from the administration list.
 class TForm32 : public ListForm {
     Q_OBJECT
 public:
@@ -15,15 +18,15 @@ public:
     // Opened from the main menu for ordinary work; returns when the window closes.
     void showFromMenu();
 
-    QPushButton* Button5;  // "Добавить" (the base's Button1)
-    QPushButton* Button4;  // "Выход"
-
 protected:
-    void showEvent(QShowEvent* e) override;
+    void showEvent(QShowEvent* event) override;
 };
 
-// "Роли" from the administration menu: roles with their activity, added and changed through
+// Роли
+//
+// Opened from the administration menu: roles with their activity, added and changed through
 // the role editor. The list opens the shared role dataset itself and closes it when it closes.
+// Its search box does nothing.
 class TForm35 : public ListForm {
     Q_OBJECT
 public:
@@ -31,33 +34,32 @@ public:
     // Opened from the main menu for ordinary work; returns when the window closes.
     void showFromMenu();
 
-    DbGrid* DBGridEh1;     // the base's grid
-    QPushButton* Button4;  // "Выход"
-
-    void FormActivate();
-    void Button1Click();
-    void Button2Click();
-
 protected:
-    void showEvent(QShowEvent* e) override;
+    void showEvent(QShowEvent* event) override;
     void done(int result) override;
+
+private:
+    void addRole();
+    void editRole();
 };
 
-// "Ведение ролей (58)". Tag 0 adds a role, any other value edits the current record of the
-// role list.
-class TForm58 : public FormBase {
+// Ведение ролей (58)
+class TForm58 : public EditForm {
     Q_OBJECT
 public:
     explicit TForm58(QWidget* parent = nullptr);
 
-    QLineEdit* Edit2;      // "Наименование"
-    QLineEdit* Edit1;      // system name
-    QCheckBox* CheckBox1;  // "Активна"
-    QPushButton* Button5;  // "Записать"
-    QPushButton* Button4;  // "Выход"
-
-    void Button5Click();
+    // Opened by the administration list for a new role, active from today.
+    void openForAdding();
+    // Opened by the administration list for the role it stands on.
+    void openForEditing(const Dataset& roles);
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool save() override;
+
+private:
+    qint64 m_roleId = 0;       // the role being changed
+    QLineEdit* m_captionEdit;  // "Edit2": "Наименование"
+    QLineEdit* m_nameEdit;     // "Edit1": the system name
+    QCheckBox* m_activeBox;    // "CheckBox1": "Активна"
 };

@@ -11,7 +11,6 @@ EditForm::EditForm(QWidget* parent) : FormBase(parent) {
     m_saveButton = new QPushButton(QStringLiteral("Записать"), this);
     m_saveButton->setDefault(true);
     m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    m_cancelButton->setAutoDefault(false);
     onClicked(m_saveButton, this, [this] {
         if (save()) accept();
     });

@@ -10,7 +10,6 @@
 #include "app/ui/Guard.h"
 #include "app/ui/Messages.h"
 #include "data/Command.h"
-#include "data/DataModule.h"
 #include "data/Dataset.h"
 #include "data/SqlParams.h"
 #include "data/Transaction.h"
@@ -31,15 +30,17 @@ protected:
         auto* key = static_cast<QKeyEvent*>(event);
         Dataset* ds = m_dataset();
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-            if (ds && ds->isOpen()) guarded([&] { key->key() == Qt::Key_Up ? ds->prior() : ds->next(); });
+            if (ds && ds->isOpen())
+                guarded([&] { key->key() == Qt::Key_Up ? ds->prior() : ds->next(); });
             return true;
         }
         if (m_keys == SearchKeys::ArrowsOnly) return false;
         // Typing, Backspace and the keys that leave the box (Tab, Enter, Esc) work as usual.
         const bool types = !key->text().isEmpty() && key->text().at(0).isPrint();
-        const bool passes = key->matches(QKeySequence::Paste) || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab ||
-                            key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Return ||
-                            key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
+        const bool passes = key->matches(QKeySequence::Paste) || key->key() == Qt::Key_Backspace ||
+                            key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+                            key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                            key->key() == Qt::Key_Escape;
         return !(types || passes) || key->matches(QKeySequence::Delete) ||
                key->key() == Qt::Key_Delete;
     }
@@ -73,8 +74,8 @@ private:
 void installIncrementalSearch(QLineEdit* edit, std::function<Dataset*()> dataset,
                               std::function<QString(const QString&)> filterText) {
     QObject::connect(edit, &QLineEdit::textChanged, edit,
-                     guard([dataset = std::move(dataset), filterText = std::move(filterText)](
-                               const QString& text) {
+                     guard([dataset = std::move(dataset),
+                            filterText = std::move(filterText)](const QString& text) {
                          Dataset* ds = dataset();
                          if (!ds) return;
                          if (text.isEmpty()) {
@@ -124,8 +125,8 @@ void execute(odbc::Connection& db, const QString& statements) {
     t.commit();
 }
 
-bool deleteCurrent(odbc::Connection& db, Dataset& list, const QString& table, const QString& question,
-                   const QStringList& extraStatements) {
+bool deleteCurrent(odbc::Connection& db, Dataset& list, const QString& table,
+                   const QString& question, const QStringList& extraStatements) {
     if (list.isEmpty()) return false;
     if (!Messages::confirmDelete(question)) return false;
     const int recNo = list.recNo();
@@ -135,13 +136,6 @@ bool deleteCurrent(odbc::Connection& db, Dataset& list, const QString& table, co
     execute(db, text);
     reopenAt(list, recNo);
     return true;
-}
-
-void execute(const QString& statements) { execute(DataModule6->ADO_DB, statements); }
-
-bool deleteCurrent(Dataset& list, const QString& table, const QString& question,
-                   const QStringList& extraStatements) {
-    return deleteCurrent(DataModule6->ADO_DB, list, table, question, extraStatements);
 }
 
 bool allFilled(const QStringList& texts) {

@@ -55,12 +55,6 @@ bool deleteCurrent(odbc::Connection& db, Dataset& list, const QString& table,
                    const QString& question = QStringLiteral("Удалить строку?"),
                    const QStringList& extraStatements = {});
 
-// TRANSITIONAL: the same on the data module's connection.
-void execute(const QString& statements);
-bool deleteCurrent(Dataset& list, const QString& table,
-                   const QString& question = QStringLiteral("Удалить строку?"),
-                   const QStringList& extraStatements = {});
-
 // Runs built statements on the connection in one transaction.
 void execute(odbc::Connection& db, const QString& statements);
 

@@ -3,8 +3,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "data/DataModule.h"
-
 namespace {
 
 const QString editCaption = QStringLiteral("Изменить");
@@ -30,8 +28,6 @@ ListForm::ListForm(odbc::Connection& db, QWidget* parent) : FormBase(parent), m_
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-ListForm::ListForm(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {}
-
 void ListForm::buildLayout() {
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_addButton, m_editButton, m_deleteButton}) buttons->addWidget(b);
@@ -47,7 +43,8 @@ void ListForm::installSearch(std::function<QString(const QString&)> filterText,
                              behaviours::SearchKeys keys) {
     behaviours::installIncrementalSearch(
         m_searchEdit, [this] { return listDataset(); }, std::move(filterText));
-    behaviours::installSearchArrows(m_searchEdit, [this] { return listDataset(); }, keys);
+    behaviours::installSearchArrows(
+        m_searchEdit, [this] { return listDataset(); }, keys);
 }
 
 bool ListForm::deleteCurrent(const QString& table, const QString& question,

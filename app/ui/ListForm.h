@@ -20,17 +20,6 @@ public:
     // `db` is the connection the window's deletes and other writes run on.
     explicit ListForm(odbc::Connection& db, QWidget* parent = nullptr);
 
-    // TRANSITIONAL (removed when every window is in the house style): the old public names.
-    explicit ListForm(QWidget* parent = nullptr);
-    QLineEdit*& Edit1 = m_searchEdit;
-    DbGrid*& DBGrid1 = m_grid;
-    QPushButton*& Button1 = m_addButton;
-    QPushButton*& Button2 = m_editButton;
-    QPushButton*& Button3 = m_deleteButton;
-    QPushButton*& ButtonExit = m_exitButton;
-    void enterPickMode(int callerTag) { pickFor(callerTag); }
-    void enterNormalMode() { openForWork(); }
-
     Dataset* listDataset() const { return m_grid->dataset(); }
 
     // Opened by another window to pick a record: the caller's number in Tag, no adding or
@@ -63,12 +52,12 @@ protected:
 
 private:
     odbc::Connection& m_db;
-    QLineEdit* m_searchEdit;       // "Edit1"
-    DbGrid* m_grid;                // "DBGrid1"
-    QPushButton* m_addButton;      // "Button1": "Добавить"
-    QPushButton* m_editButton;     // "Button2": "Изменить"; "Выбрать" when picking
-    QPushButton* m_deleteButton;   // "Button3": "Удалить"
-    QPushButton* m_exitButton;     // "ButtonExit": "Выход"
+    QLineEdit* m_searchEdit;      // "Edit1"
+    DbGrid* m_grid;               // "DBGrid1"
+    QPushButton* m_addButton;     // "Button1": "Добавить"
+    QPushButton* m_editButton;    // "Button2": "Изменить"; "Выбрать" when picking
+    QPushButton* m_deleteButton;  // "Button3": "Удалить"
+    QPushButton* m_exitButton;    // "ButtonExit": "Выход"
     bool m_picking = false;
     QPushButton* m_workDefault = nullptr;  // the default button of ordinary work
 };

@@ -53,3 +53,14 @@ void WindowTest::driveByWindow() {
         return it == m_on.cend() ? int(QDialog::Rejected) : (*it)(w);
     };
 }
+
+void WindowTest::fillAndSave(FormBase* window, const char* saveButton,
+                             std::function<void(FormBase*)> fill) {
+    m_drive = [window, button = QByteArray(saveButton), fill = std::move(fill)](FormBase* w) {
+        if (w != window) return int(QDialog::Rejected);
+        w->setResult(QDialog::Rejected);
+        if (fill) fill(w);
+        click(w, button.constData());
+        return w->result();
+    };
+}

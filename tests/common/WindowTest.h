@@ -77,4 +77,10 @@ protected:
         };
     }
     QList<FormBase*> m_shown;
+
+    // Edit windows: every showing of `window` gets `fill` and then a click on its save button,
+    // and answers the window's result: Accepted when it saved, Rejected when the save was
+    // refused and the window stayed open. Other windows close unanswered.
+    void fillAndSave(FormBase* window, const char* saveButton,
+                     std::function<void(FormBase*)> fill = {});
 };

@@ -1,7 +1,9 @@
 // The contractor list and its editor, and the kinds of nomenclature with the item list of a kind.
+#include <QCheckBox>
 #include <QtTest>
 
 #include "app/forms.h"
+#include "app/ui/DbLookupCombo.h"
 #include "app/ui/FormBase.h"
 #include "app/ui/Messages.h"
 #include "common/TestDb.h"
@@ -14,18 +16,19 @@
 class TestContractors : public WindowTest {
     Q_OBJECT
 
-
     Dataset& jp() { return DataModule6->jur_person; }
     Dataset& kinds() { return DataModule6->nomenclature; }
-    QStringList column(Dataset& ds, const QString& field) {
-        QStringList out;
-        for (int r = 0; r < ds.recordCount(); ++r) out << ds.text(r, ds.fieldIndex(field));
-        return out;
-    }
-    // The search box gets the text as a whole: the test's key events know no Cyrillic.
-    void type(const QString& text) {
-        Form34->Edit1->clear();
-        Form34->Edit1->insert(text);
+    static QCheckBox* requestsBox() { return control<QCheckBox>(Form34, "CheckBox1"); }
+    // The contractor editor gets these texts and "Записать".
+    void fillContractor(QString shortName, QString fullName, QString inn, QString ogrn,
+                        QString* shownFullName = nullptr) {
+        fillAndSave(Form14, "Button5", [=](FormBase* w) {
+            if (shownFullName) *shownFullName = text(w, "Edit1");
+            type(w, "Edit2", shortName);
+            type(w, "Edit1", fullName);
+            type(w, "Edit3", inn);
+            type(w, "Edit4", ogrn);
+        });
     }
 
 private slots:
@@ -41,8 +44,8 @@ private slots:
 
     void init() {
         freshDatabase();
-        Form34->enterNormalMode();
-        Form34->Edit1->clear();
+        Form34->openForWork();
+        control<QLineEdit>(Form34, "Edit1")->clear();
         jp().close();
         jp().setSql(TDataModule6::jurPersonSql);
         jp().setFiltered(false);
@@ -59,34 +62,36 @@ private slots:
 
     // Any part of the short name finds the contractor; a quote neither breaks nor widens.
     void searchContainsAndSurvivesQuotes() {
-        m_db->exec(QStringLiteral("insert into cmn_contractor.jur_person(s_caption, s_full_caption) "
-                                  "values ('Завод O''Hara', 'ЗАО \"O''Hara\"')"));
+        m_db->exec(
+            QStringLiteral("insert into cmn_contractor.jur_person(s_caption, s_full_caption) "
+                           "values ('Завод O''Hara', 'ЗАО \"O''Hara\"')"));
         jp().close();
         jp().open();
-        type(QStringLiteral("комплект"));
-        QCOMPARE(column(jp(), QStringLiteral("s_caption")), QStringList{QStringLiteral("СтройКомплект")});
-        type(QStringLiteral("'Ha"));
-        QCOMPARE(column(jp(), QStringLiteral("s_caption")), QStringList{QStringLiteral("Завод O'Hara")});
-        type(QStringLiteral("' or 'a'='a"));
+        type(Form34, "Edit1", QStringLiteral("комплект"));
+        QCOMPARE(column(jp(), "s_caption"), QStringList{QStringLiteral("СтройКомплект")});
+        type(Form34, "Edit1", QStringLiteral("'Ha"));
+        QCOMPARE(column(jp(), "s_caption"), QStringList{QStringLiteral("Завод O'Hara")});
+        type(Form34, "Edit1", QStringLiteral("' or 'a'='a"));
         QCOMPARE(jp().recordCount(), 0);
         QVERIFY(m_boxes.isEmpty());
-        Form34->Edit1->clear();
+        control<QLineEdit>(Form34, "Edit1")->clear();
         QCOMPARE(jp().recordCount(), 9);
     }
 
     // "Заявки" lists the suppliers of purchase documents by id; unchecking lists all by short
     // name; closing the list puts the all-contractors text back without opening it.
     void requestsSwitchAndSqlPutBackOnClose() {
-        Form34->CheckBox1->setChecked(true);
-        QCOMPARE(column(jp(), QStringLiteral("id")), (QStringList{QStringLiteral("4"), QStringLiteral("5")}));
-        Form34->CheckBox1->setChecked(false);
+        requestsBox()->setChecked(true);
+        QCOMPARE(column(jp(), "id"), (QStringList{QStringLiteral("4"), QStringLiteral("5")}));
+        requestsBox()->setChecked(false);
         QCOMPARE(jp().recordCount(), 8);
-        QCOMPARE(jp().text(0, jp().fieldIndex(QStringLiteral("s_caption"))), QStringLiteral("Вентмонтаж"));
+        QCOMPARE(jp().text(0, jp().fieldIndex(QStringLiteral("s_caption"))),
+                 QStringLiteral("Вентмонтаж"));
 
-        Form34->CheckBox1->setChecked(true);
-        Form34->Button4->click();
+        requestsBox()->setChecked(true);
+        click(Form34, "Button4");
         QCOMPARE(jp().sql(), TDataModule6::jurPersonSql);
-        QVERIFY(!Form34->CheckBox1->isChecked());
+        QVERIFY(!requestsBox()->isChecked());
         jp().close();
         QVERIFY(!jp().isOpen());
         Form34->reject();
@@ -106,45 +111,31 @@ private slots:
         const QString fullName = QStringLiteral("  ООО \"O'Neil\" \\ сталь  ");
         QVERIFY(jp().locate(QStringLiteral("id"), 3));
         QString shownFullName;
-        m_drive = [&](FormBase* w) {
-            auto* editor = qobject_cast<TForm14*>(w);
-            if (!editor) return int(QDialog::Rejected);
-            shownFullName = editor->Edit1->text();
-            editor->Edit2->setText(shortName);
-            editor->Edit1->setText(fullName);
-            editor->Edit3->setText(QStringLiteral("12'3"));
-            editor->Edit4->setText(QStringLiteral("45"));
-            editor->Button5->click();
-            return editor->result();
-        };
-        if (tag == 1)
-            Form34->Button1->click();
-        else
-            Form34->Button2->click();
+        fillContractor(shortName, fullName, QStringLiteral("12'3"), QStringLiteral("45"),
+                       &shownFullName);
+        click(Form34, tag == 1 ? "Button1" : "Button2");
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(shownFullName, tag == 1 ? QString() : QStringLiteral("ООО \"Вентмонтаж\""));
         const QString where = tag == 1 ? QStringLiteral("s_inn='12''3'") : QStringLiteral("id=3");
-        QCOMPARE(m_db->scalar(QStringLiteral("select s_caption from cmn_contractor.jur_person where ") + where), shortName);
-        QCOMPARE(m_db->scalar(QStringLiteral("select s_full_caption from cmn_contractor.jur_person where ") + where),
+        QCOMPARE(
+            m_db->scalar(QStringLiteral("select s_caption from cmn_contractor.jur_person where ") +
+                         where),
+            shortName);
+        QCOMPARE(m_db->scalar(
+                     QStringLiteral("select s_full_caption from cmn_contractor.jur_person where ") +
+                     where),
                  fullName);
-        QCOMPARE(m_db->scalar(QStringLiteral("select s_ogrn from cmn_contractor.jur_person where ") + where),
+        QCOMPARE(m_db->scalar(
+                     QStringLiteral("select s_ogrn from cmn_contractor.jur_person where ") + where),
                  QStringLiteral("45"));
         QCOMPARE(m_db->count(QStringLiteral("from cmn_contractor.jur_person")), tag == 1 ? 9 : 8);
         QCOMPARE(jp().recordCount(), tag == 1 ? 9 : 8);  // the list was reopened
     }
 
     void blankFullNameIsRefused() {
-        bool stayedOpen = false;
-        m_drive = [&](FormBase* w) {
-            auto* editor = qobject_cast<TForm14*>(w);
-            editor->Edit2->setText(QStringLiteral("Кратко"));
-            editor->Edit1->setText(QStringLiteral("   "));
-            editor->Button5->click();
-            stayedOpen = editor->result() != QDialog::Accepted;
-            return int(QDialog::Rejected);
-        };
-        Form34->Button1->click();
-        QVERIFY(stayedOpen);
+        fillContractor(QStringLiteral("Кратко"), QStringLiteral("   "), QString(), QString());
+        click(Form34, "Button1");
+        QVERIFY(Form14->result() != QDialog::Accepted);  // the editor stayed open
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text, QStringLiteral("Все поля должны быть заполнены!"));
         QCOMPARE(m_db->count(QStringLiteral("from cmn_contractor.jur_person")), 8);
@@ -154,7 +145,7 @@ private slots:
     void deleteRefusedByTheDatabaseChangesNothing() {
         QVERIFY(jp().locate(QStringLiteral("id"), 1));
         const int recNo = jp().recNo();
-        Form34->Button3->click();
+        click(Form34, "Button3");
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[0].text, QStringLiteral("Удалить строку?"));
         QCOMPARE(m_boxes[1].caption, QStringLiteral("Ошибка"));
@@ -171,29 +162,29 @@ private slots:
         box.setText(QStringLiteral("прежний"));
         TForm34::registerPick(43, TForm34::intoHeader(idJurPerson, &box));
 
-        Form34->enterPickMode(42);
+        Form34->pickFor(42);
         Form34->setResult(-1);
-        Form34->Button2->click();
+        click(Form34, "Button2");
         QCOMPARE(Form34->result(), -1);
 
-        Form34->enterPickMode(43);
+        Form34->pickFor(43);
         QVERIFY(jp().locate(QStringLiteral("id"), 7));
-        Form34->Button2->click();
+        click(Form34, "Button2");
         QCOMPARE(Form34->result(), int(QDialog::Accepted));
         QCOMPARE(idJurPerson, 7);
         QCOMPARE(box.text(), QStringLiteral("ИП Корнилов Сергей Петрович"));
 
         idJurPerson = 77;
         box.setText(QStringLiteral("прежний"));
-        Form34->Edit1->insert(QStringLiteral("нет такого"));
+        type(Form34, "Edit1", QStringLiteral("нет такого"));
         QCOMPARE(jp().recordCount(), 0);
         Form34->setResult(-1);
-        Form34->Button2->click();
+        click(Form34, "Button2");
         QCOMPARE(Form34->result(), int(QDialog::Accepted));
         QCOMPARE(idJurPerson, 77);
         QCOMPARE(box.text(), QStringLiteral("прежний"));
         TForm34::registerPick(43, nullptr);
-        Form34->enterNormalMode();
+        Form34->openForWork();
     }
 
     // The purchase request list gets the supplier written and stays on its row.
@@ -203,16 +194,17 @@ private slots:
         docs.open();
         docs.setRecNo(2);
         TForm34::registerPick(60, TForm34::assignToPurchaseDoc(docs));
-        Form34->enterPickMode(60);
+        Form34->pickFor(60);
         QVERIFY(jp().locate(QStringLiteral("id"), 6));
-        Form34->Button2->click();
+        click(Form34, "Button2");
         QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(m_db->scalar(QStringLiteral("select id_jur_person from stk_purchase.purchase_doc where id=2")),
+        QCOMPARE(m_db->scalar(QStringLiteral(
+                     "select id_jur_person from stk_purchase.purchase_doc where id=2")),
                  QStringLiteral("6"));
         QCOMPARE(docs.recNo(), 2);
         QCOMPARE(docs.field(QStringLiteral("id_jur_person")).asInteger(), 6);
         TForm34::registerPick(60, nullptr);
-        Form34->enterNormalMode();
+        Form34->openForWork();
     }
 
     // The items of a kind: exactly that kind's items, "Добавить" preset to the kind, and the
@@ -221,20 +213,28 @@ private slots:
         QVERIFY(kinds().locate(QStringLiteral("s_caption"), QStringLiteral("Лотки")));
         const qint64 id = kinds().field(QStringLiteral("id")).asInteger();
         QStringList shown;
-        int preset = -2;
+        QList<qint64> offered;  // the keys of the item editor's lookup boxes on "Добавить"
         m_drive = [&](FormBase* w) {
-            if (w != Form3) return int(QDialog::Rejected);
-            preset = Form3->preset_id_nom;
-            Dataset& items = DataModule6->inventory_items;
-            for (int r = 0; r < items.recordCount(); ++r) shown << items.text(r, items.fieldIndex(QStringLiteral("id")));
-            for (int r = 0; r < items.recordCount(); ++r)
-                if (items.integer(r, items.fieldIndex(QStringLiteral("id_nom"))) != id) shown << QStringLiteral("foreign");
+            if (w == Form3) {
+                Dataset& items = DataModule6->inventory_items;
+                for (int r = 0; r < items.recordCount(); ++r)
+                    shown << items.text(r, items.fieldIndex(QStringLiteral("id")));
+                for (int r = 0; r < items.recordCount(); ++r)
+                    if (items.integer(r, items.fieldIndex(QStringLiteral("id_nom"))) != id)
+                        shown << QStringLiteral("foreign");
+                click(w, "Button1");
+            } else if (w == Form7) {
+                for (const DbLookupCombo* box : w->findChildren<DbLookupCombo*>())
+                    offered << box->keyValue().toLongLong();
+            }
             return int(QDialog::Rejected);
         };
-        Form28->ItemsClick();
-        QCOMPARE(preset, int(id));
-        QCOMPARE(shown.size(), m_db->count(QStringLiteral("from cmn_inventory_items.inventory_items where id_nom=") +
-                                           QString::number(id)));
+        emit control<DbGrid>(Form28, "DBGridEh1")->cellButtonClicked(QString());
+        QVERIFY2(offered.contains(id), qPrintable(QString::number(offered.size())));
+        QCOMPARE(
+            shown.size(),
+            m_db->count(QStringLiteral("from cmn_inventory_items.inventory_items where id_nom=") +
+                        QString::number(id)));
         QVERIFY(!shown.isEmpty());
         QVERIFY(!shown.contains(QStringLiteral("foreign")));
         Dataset& items = DataModule6->inventory_items;
@@ -259,26 +259,21 @@ private slots:
         const QString name = QStringLiteral(" Тара 'О\"Брайен' ");
         QVERIFY(kinds().locate(QStringLiteral("s_caption"), QStringLiteral("Упаковка")));
         QString shownDepartment;
-        m_drive = [&](FormBase* w) {
-            auto* editor = qobject_cast<TForm29*>(w);
-            if (!editor) return int(QDialog::Rejected);
-            shownDepartment = editor->p_department->currentText();
-            editor->Edit1->setText(name);
-            editor->p_department->setKeyValue(department);
-            editor->Button1->click();
-            return editor->result();
-        };
-        if (tag == 1)
-            Form28->Button5->click();
-        else
-            Form28->Button2->click();
+        fillAndSave(Form29, "Button1", [&](FormBase* w) {
+            auto* box = control<DbLookupCombo>(w, "p_department");
+            shownDepartment = box->currentText();
+            type(w, "Edit1", name);
+            box->setKeyValue(department);
+        });
+        click(Form28, tag == 1 ? "Button5" : "Button2");
         QVERIFY(m_boxes.isEmpty());
         if (tag == 0) QCOMPARE(shownDepartment, QStringLiteral("Склад сырья"));
-        QCOMPARE(m_db->scalar(QStringLiteral("select id_department from cmn_inventory_items.nomenclature "
-                                             "where s_caption='Тара ''О\"Брайен'''")),
+        QCOMPARE(m_db->scalar(
+                     QStringLiteral("select id_department from cmn_inventory_items.nomenclature "
+                                    "where s_caption='Тара ''О\"Брайен'''")),
                  QString::number(stored));
         QVERIFY(kinds().locate(QStringLiteral("s_caption"), name.trimmed()));
-        QVERIFY(!Form29->cb_department.isOpen());
+        QVERIFY(!control<Dataset>(Form29, "cb_department")->isOpen());
     }
 };
 

@@ -1,7 +1,11 @@
 // Departments and warehouses (list and editor), the two role lists and the role editor.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QtTest>
 
 #include "app/forms.h"
+#include "app/ui/DbLookupCombo.h"
 #include "app/ui/FormBase.h"
 #include "app/ui/Messages.h"
 #include "common/TestDb.h"
@@ -17,35 +21,34 @@ class TestDepartments : public WindowTest {
 
     Dataset& deps() { return DataModule6->department; }
     Dataset& roles() { return DataModule6->role; }
-    QString today() { return m_db->scalar(QStringLiteral("select to_char(current_date, 'YYYY-MM-DD')")); }
+    QString today() {
+        return m_db->scalar(QStringLiteral("select to_char(current_date, 'YYYY-MM-DD')"));
+    }
     QString roleValue(const QString& column, const QString& sName) {
-        return m_db->scalar(QStringLiteral("select ") + column + QStringLiteral(" from adm_role.roles where s_name='") +
-                            sName + QLatin1Char('\''));
+        return m_db->scalar(QStringLiteral("select ") + column +
+                            QStringLiteral(" from adm_role.roles where s_name='") + sName +
+                            QLatin1Char('\''));
     }
     void reopen(Dataset& ds) {
         ds.close();
         ds.setFiltered(false);
         ds.open();
     }
-    // Drives the department editor through one save.
-    void driveEditor(std::function<void(TForm31*)> fill) {
-        m_drive = [fill](FormBase* w) {
-            auto* editor = qobject_cast<TForm31*>(w);
-            if (!editor) return int(QDialog::Rejected);
-            fill(editor);
-            editor->Button1->click();
-            return editor->result();
-        };
+    static QCheckBox* warehouseBox() { return control<QCheckBox>(Form31, "CheckBox1"); }
+    static QComboBox* kindBox() { return control<QComboBox>(Form31, "type_combo"); }
+    static QLabel* kindLabel() { return control<QLabel>(Form31, "LabelType"); }
+    static DbLookupCombo* parentBox() { return control<DbLookupCombo>(Form31, "p_department"); }
+    // The department editor as it was left by an earlier showing: a raw-materials warehouse.
+    static void leaveEditorShowingRawMaterials() {
+        if (!warehouseBox()->isChecked()) warehouseBox()->click();
+        kindBox()->setCurrentIndex(2);
     }
-    void driveRoleEditor(std::function<void(TForm58*)> fill) {
-        m_drive = [fill](FormBase* w) {
-            auto* editor = qobject_cast<TForm58*>(w);
-            if (!editor) return int(QDialog::Rejected);
-            fill(editor);
-            editor->Button5->click();
-            return editor->result();
-        };
+    // No warehouse kind: box off, no kind chosen, the kind's list and label disabled.
+    static bool showsNoKind() {
+        return !warehouseBox()->isChecked() && kindBox()->currentIndex() == -1 &&
+               !kindBox()->isEnabled() && !kindLabel()->isEnabled();
     }
+    static QCheckBox* activeBox() { return control<QCheckBox>(Form58, "CheckBox1"); }
 
 private slots:
     void initTestCase() {
@@ -64,12 +67,13 @@ private slots:
     void init() {
         freshDatabase();
         m_modals = 0;
-        for (QLineEdit* e : {Form30->Edit1, Form32->Edit1}) e->clear();
+        for (QObject* list : {static_cast<QObject*>(Form30), static_cast<QObject*>(Form32)})
+            control<QLineEdit>(list, "Edit1")->clear();
         reopen(deps());
         reopen(roles());
     }
     void cleanup() {
-        Form31->cb_department.close();
+        control<Dataset>(Form31, "cb_department")->close();
         deps().close();
         roles().close();
         dropDatabase();
@@ -83,7 +87,8 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("sType");
         QTest::newRow("not a warehouse") << 0 << -1 << -1 << QString();
-        QTest::newRow("checking starts with finished goods") << 1 << -1 << 0 << QStringLiteral("Склад ГП");
+        QTest::newRow("checking starts with finished goods")
+            << 1 << -1 << 0 << QStringLiteral("Склад ГП");
         QTest::newRow("raw materials") << 1 << 2 << 2 << QStringLiteral("Склад сырья");
         QTest::newRow("checked and unchecked again") << 2 << -1 << -1 << QString();
     }
@@ -95,33 +100,34 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, sType);
         const QString name = QStringLiteral("Цех \"Северный\" O'Hara \\ 2");
-        Form31->showKind(2);  // whatever the editor showed last time
+        leaveEditorShowingRawMaterials();
         bool freshOnOpen = false;
         bool startsWithFirstKind = true;
-        driveEditor([&](TForm31* e) {
-            freshOnOpen = !e->CheckBox1->isChecked() && e->type_combo->currentIndex() == -1 &&
-                          !e->type_combo->isEnabled() && !e->LabelType->isEnabled() && e->Edit1->text().isEmpty();
+        fillAndSave(Form31, "Button1", [&](FormBase* e) {
+            freshOnOpen = showsNoKind() && text(e, "Edit1").isEmpty();
             for (int i = 0; i < clicks; ++i) {
-                e->CheckBox1->click();
-                if (e->CheckBox1->isChecked())
-                    startsWithFirstKind = e->type_combo->currentIndex() == 0 && e->type_combo->isEnabled() &&
-                                          e->LabelType->isEnabled();
+                warehouseBox()->click();
+                if (warehouseBox()->isChecked())
+                    startsWithFirstKind = kindBox()->currentIndex() == 0 &&
+                                          kindBox()->isEnabled() && kindLabel()->isEnabled();
             }
-            if (kind >= 0) e->type_combo->setCurrentIndex(kind);
-            e->Edit1->setText(QStringLiteral("  ") + name + QStringLiteral(" "));
+            if (kind >= 0) kindBox()->setCurrentIndex(kind);
+            WindowTest::type(e, "Edit1", QStringLiteral("  ") + name + QStringLiteral(" "));
         });
-        Form30->Button5->click();
+        click(Form30, "Button5");
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(freshOnOpen);
         QVERIFY(startsWithFirstKind);
-        const QString where = QStringLiteral(" from cmn_department.department where s_caption='Цех \"Северный\" O''Hara \\ 2'");
+        const QString where = QStringLiteral(
+            " from cmn_department.department where s_caption='Цех \"Северный\" O''Hara \\ 2'");
         QCOMPARE(m_db->scalar(QStringLiteral("select type") + where), QString::number(type));
         QCOMPARE(m_db->scalar(QStringLiteral("select s_type") + where), sType);
         QCOMPARE(m_db->scalar(QStringLiteral("select id_parent") + where), QStringLiteral("0"));
         QVERIFY(deps().locate(QStringLiteral("s_caption"), name));
         QCOMPARE(deps().field(QStringLiteral("s_type")).asString(), sType);
         QCOMPARE(deps().field(QStringLiteral("s_parent")).asString(), QString());
-        QVERIFY(!Form31->cb_department.isOpen());  // the editor closed its parent list
+        QVERIFY(!control<Dataset>(Form31, "cb_department")
+                     ->isOpen());  // the editor closed its parent list
     }
 
     // The editor shows the record's kind whatever it showed before; saving writes the parent,
@@ -129,50 +135,47 @@ private slots:
     void editShowsTheKindAndSaves() {
         QVERIFY(deps().locate(QStringLiteral("s_caption"), QStringLiteral("Склад ЛКМ")));
         const int recNo = deps().recNo();
-        Form31->showKind(-1);
+        if (warehouseBox()->isChecked()) warehouseBox()->click();  // the editor showed no kind
         bool shown = false;
-        driveEditor([&](TForm31* e) {
-            shown = e->Tag != 1 && e->CheckBox1->isChecked() && e->type_combo->currentText() == QStringLiteral("Склад сырья") &&
-                    e->type_combo->isEnabled() && e->p_department->currentText() == QStringLiteral("Отдел снабжения") &&
-                    e->Edit2->text() == QStringLiteral("Порошковые краски");
-            e->Edit1->setText(QStringLiteral("Ааа склад ЛКМ"));  // moves to the top of the list
-            e->type_combo->setCurrentIndex(1);
-            e->p_department->setKeyValue(13);
+        fillAndSave(Form31, "Button1", [&](FormBase* e) {
+            shown = e->Tag != 1 && warehouseBox()->isChecked() &&
+                    kindBox()->currentText() == QStringLiteral("Склад сырья") &&
+                    kindBox()->isEnabled() &&
+                    parentBox()->currentText() == QStringLiteral("Отдел снабжения") &&
+                    text(e, "Edit2") == QStringLiteral("Порошковые краски");
+            type(e, "Edit1", QStringLiteral("Ааа склад ЛКМ"));  // moves to the top of the list
+            kindBox()->setCurrentIndex(1);
+            parentBox()->setKeyValue(13);
         });
-        Form30->Button2->click();
+        click(Form30, "Button2");
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(shown);
         QCOMPARE(deps().recNo(), recNo);
-        QCOMPARE(m_db->scalar(QStringLiteral("select s_caption||'|'||type||'|'||s_type||'|'||id_parent from cmn_department.department where id=11")),
-                 QStringLiteral("Ааа склад ЛКМ|1|Склад заготовок|13"));
+        QCOMPARE(
+            m_db->scalar(QStringLiteral("select s_caption||'|'||type||'|'||s_type||'|'||id_parent "
+                                        "from cmn_department.department where id=11")),
+            QStringLiteral("Ааа склад ЛКМ|1|Склад заготовок|13"));
 
         // A department that is not a warehouse: box off, no kind, and unticking stays -1.
         QVERIFY(deps().locate(QStringLiteral("s_caption"), QStringLiteral("Бухгалтерия")));
-        driveEditor([&](TForm31* e) {
-            shown = !e->CheckBox1->isChecked() && e->type_combo->currentIndex() == -1 && !e->type_combo->isEnabled() &&
-                    !e->LabelType->isEnabled() && e->Edit2->text().isEmpty();
-            e->p_department->setKeyValue(QVariant());  // no parent chosen
+        fillAndSave(Form31, "Button1", [&](FormBase* e) {
+            shown = showsNoKind() && text(e, "Edit2").isEmpty();
+            parentBox()->setKeyValue(QVariant());  // no parent chosen
         });
-        Form30->Button2->click();
+        click(Form30, "Button2");
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(shown);
-        QCOMPARE(m_db->scalar(QStringLiteral("select type||'|'||s_type||'|'||id_parent from cmn_department.department where id=4")),
+        QCOMPARE(m_db->scalar(QStringLiteral("select type||'|'||s_type||'|'||id_parent from "
+                                             "cmn_department.department where id=4")),
                  QStringLiteral("-1||0"));
         QVERIFY(deps().locate(QStringLiteral("s_caption"), QStringLiteral("Бухгалтерия")));
     }
 
     void emptyNameIsRefused() {
         const int before = m_db->count(QStringLiteral("from cmn_department.department"));
-        bool stayedOpen = false;
-        m_drive = [&](FormBase* w) {
-            auto* e = qobject_cast<TForm31*>(w);
-            e->Edit1->setText(QStringLiteral("  "));
-            e->Button1->click();
-            stayedOpen = e->result() != QDialog::Accepted;
-            return int(QDialog::Rejected);
-        };
-        Form30->Button5->click();
-        QVERIFY(stayedOpen);
+        fillAndSave(Form31, "Button1", [](FormBase* e) { type(e, "Edit1", QStringLiteral("  ")); });
+        click(Form30, "Button5");
+        QVERIFY(Form31->result() != QDialog::Accepted);  // the editor stayed open
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].caption, QStringLiteral("Ошибка"));
         QCOMPARE(m_boxes[0].text, QStringLiteral("Все поля должны быть заполнены!"));
@@ -189,7 +192,7 @@ private slots:
         QVERIFY(deps().locate(QStringLiteral("s_caption"), caption));
         const int recNo = deps().recNo();
         const int before = m_db->count(QStringLiteral("from cmn_department.department"));
-        Form30->Button3->click();
+        click(Form30, "Button3");
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[0].caption, QStringLiteral("Удаление"));
         QCOMPARE(m_boxes[1].caption, QStringLiteral("Ошибка"));
@@ -199,20 +202,26 @@ private slots:
     }
 
     void deleteOfAnUnusedDepartment() {
-        m_db->exec(QStringLiteral("insert into cmn_department.department(s_caption, id_parent, type, s_type) values ('Яяя временный', 0, -1, '')"));
+        m_db->exec(
+            QStringLiteral("insert into cmn_department.department(s_caption, id_parent, type, "
+                           "s_type) values ('Яяя временный', 0, -1, '')"));
         reopen(deps());
         QVERIFY(deps().locate(QStringLiteral("s_caption"), QStringLiteral("Яяя временный")));
-        Form30->Button3->click();
+        click(Form30, "Button3");
         QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_db->count(QStringLiteral("from cmn_department.department where s_caption='Яяя временный'")), 0);
+        QCOMPARE(m_db->count(QStringLiteral(
+                     "from cmn_department.department where s_caption='Яяя временный'")),
+                 0);
     }
 
     void searchFiltersTheDepartments() {
-        Form30->Edit1->insert(QStringLiteral("склад"));
+        control<QLineEdit>(Form30, "Edit1")->insert(QStringLiteral("склад"));
         QVERIFY(deps().recordCount() > 0);
         for (int r = 0; r < deps().recordCount(); ++r)
-            QVERIFY(deps().text(r, deps().fieldIndex(QStringLiteral("s_caption"))).startsWith(QStringLiteral("Склад")));
-        Form30->Edit1->clear();
+            QVERIFY(deps()
+                        .text(r, deps().fieldIndex(QStringLiteral("s_caption")))
+                        .startsWith(QStringLiteral("Склад")));
+        control<QLineEdit>(Form30, "Edit1")->clear();
         QVERIFY(!deps().filtered());
     }
 
@@ -221,16 +230,17 @@ private slots:
     void readOnlyListButtonsDoNothingAndArrowsMove() {
         const int before = m_db->count(QStringLiteral("from adm_role.roles"));
         roles().first();
-        for (QPushButton* b : {Form32->Button5, Form32->Button2, Form32->Button3}) b->click();
+        for (const char* button : {"Button5", "Button2", "Button3"}) click(Form32, button);
         QCOMPARE(m_modals, 0);
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(m_db->count(QStringLiteral("from adm_role.roles")), before);
-        QTest::keyClick(Form32->Edit1, Qt::Key_Up);
+        auto* search = control<QLineEdit>(Form32, "Edit1");
+        QTest::keyClick(search, Qt::Key_Up);
         QCOMPARE(roles().recNo(), 1);
-        QTest::keyClick(Form32->Edit1, Qt::Key_Down);
-        QTest::keyClick(Form32->Edit1, Qt::Key_Down);
+        QTest::keyClick(search, Qt::Key_Down);
+        QTest::keyClick(search, Qt::Key_Down);
         QCOMPARE(roles().recNo(), 3);
-        Form32->Edit1->insert(QStringLiteral("Марк"));
+        search->insert(QStringLiteral("Марк"));
         QCOMPARE(roles().recordCount(), 1);
         QCOMPARE(roles().field(QStringLiteral("s_name")).asString(), QStringLiteral("marketing"));
     }
@@ -247,16 +257,18 @@ private slots:
         QFETCH(QString, yesno);
         Form58->Tag = 5;  // whatever the last caller left
         bool prepared = false;
-        driveRoleEditor([&](TForm58* e) {
-            prepared = e->Tag == 0 && e->CheckBox1->isChecked() && e->Edit1->text().isEmpty() && e->Edit2->text().isEmpty();
-            e->Edit1->setText(QStringLiteral(" o'neil "));
-            e->Edit2->setText(QStringLiteral("Роль \"Д'Артаньян\""));
-            e->CheckBox1->setChecked(active);
+        fillAndSave(Form58, "Button5", [&](FormBase* e) {
+            prepared = e->Tag == 0 && activeBox()->isChecked() && text(e, "Edit1").isEmpty() &&
+                       text(e, "Edit2").isEmpty();
+            type(e, "Edit1", QStringLiteral(" o'neil "));
+            type(e, "Edit2", QStringLiteral("Роль \"Д'Артаньян\""));
+            activeBox()->setChecked(active);
         });
-        Form35->Button1->click();
+        click(Form35, "Button1");
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(prepared);
-        QCOMPARE(roleValue(QStringLiteral("s_caption"), QStringLiteral("o''neil")), QStringLiteral("Роль \"Д'Артаньян\""));
+        QCOMPARE(roleValue(QStringLiteral("s_caption"), QStringLiteral("o''neil")),
+                 QStringLiteral("Роль \"Д'Артаньян\""));
         QCOMPARE(roleValue(QStringLiteral("d_begin"), QStringLiteral("o''neil")), today());
         QCOMPARE(roleValue(QStringLiteral("d_end"), QStringLiteral("o''neil")), QString());
         QVERIFY(roles().locate(QStringLiteral("s_name"), QStringLiteral("o'neil")));
@@ -269,10 +281,18 @@ private slots:
         QTest::addColumn<QString>("dBegin");  // "today" for the day of the save
         QTest::addColumn<QString>("dEnd");
         QTest::addColumn<QString>("yesno");
-        QTest::newRow("active unchanged restarts today") << "admin" << true << "today" << "" << "+";
-        QTest::newRow("switched off keeps start, ends today") << "worker" << false << "2015-01-12" << "today" << "-";
-        QTest::newRow("switched on again clears the end") << "quality" << true << "today" << "" << "+";
-        QTest::newRow("inactive saved again moves the end") << "quality" << false << "2016-03-01" << "today" << "-";
+        QTest::newRow("active unchanged restarts today") << "admin" << true << "today"
+                                                         << ""
+                                                         << "+";
+        QTest::newRow("switched off keeps start, ends today") << "worker" << false << "2015-01-12"
+                                                              << "today"
+                                                              << "-";
+        QTest::newRow("switched on again clears the end") << "quality" << true << "today"
+                                                          << ""
+                                                          << "+";
+        QTest::newRow("inactive saved again moves the end") << "quality" << false << "2016-03-01"
+                                                            << "today"
+                                                            << "-";
     }
     void editRoleActivityDates() {
         QFETCH(QString, sName);
@@ -285,17 +305,19 @@ private slots:
         const QString caption = roles().field(QStringLiteral("s_caption")).asString();
         const bool wasActive = roles().field(QStringLiteral("b_active")).asInteger() != 0;
         bool shown = false;
-        driveRoleEditor([&](TForm58* e) {
-            shown = e->Tag != 0 && e->Edit1->text() == sName && e->Edit2->text() == caption &&
-                    e->CheckBox1->isChecked() == wasActive;
-            e->CheckBox1->setChecked(active);
+        fillAndSave(Form58, "Button5", [&](FormBase* e) {
+            shown = e->Tag != 0 && text(e, "Edit1") == sName && text(e, "Edit2") == caption &&
+                    activeBox()->isChecked() == wasActive;
+            activeBox()->setChecked(active);
         });
-        Form35->Button2->click();
+        click(Form35, "Button2");
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(shown);
         const QString t = today();
-        QCOMPARE(roleValue(QStringLiteral("d_begin"), sName), dBegin == QLatin1String("today") ? t : dBegin);
-        QCOMPARE(roleValue(QStringLiteral("d_end"), sName), dEnd == QLatin1String("today") ? t : dEnd);
+        QCOMPARE(roleValue(QStringLiteral("d_begin"), sName),
+                 dBegin == QLatin1String("today") ? t : dBegin);
+        QCOMPARE(roleValue(QStringLiteral("d_end"), sName),
+                 dEnd == QLatin1String("today") ? t : dEnd);
         QCOMPARE(roleValue(QStringLiteral("s_caption"), sName), caption);
         QCOMPARE(roles().recNo(), recNo);
         QCOMPARE(roles().field(QStringLiteral("yesno")).asString(), yesno);
@@ -304,24 +326,21 @@ private slots:
     void roleEditorRefusesEmptyFields_data() {
         QTest::addColumn<QString>("sName");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("no system name") << " " << "Роль";
-        QTest::newRow("no name") << "role" << "";
+        QTest::newRow("no system name") << " "
+                                        << "Роль";
+        QTest::newRow("no name") << "role"
+                                 << "";
     }
     void roleEditorRefusesEmptyFields() {
         QFETCH(QString, sName);
         QFETCH(QString, caption);
         const int before = m_db->count(QStringLiteral("from adm_role.roles"));
-        bool stayedOpen = false;
-        m_drive = [&](FormBase* w) {
-            auto* e = qobject_cast<TForm58*>(w);
-            e->Edit1->setText(sName);
-            e->Edit2->setText(caption);
-            e->Button5->click();
-            stayedOpen = e->result() != QDialog::Accepted;
-            return int(QDialog::Rejected);
-        };
-        Form35->Button1->click();
-        QVERIFY(stayedOpen);
+        fillAndSave(Form58, "Button5", [&](FormBase* e) {
+            type(e, "Edit1", sName);
+            type(e, "Edit2", caption);
+        });
+        click(Form35, "Button1");
+        QVERIFY(Form58->result() != QDialog::Accepted);  // the editor stayed open
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text, QStringLiteral("Все поля должны быть заполнены!"));
         QCOMPARE(m_db->count(QStringLiteral("from adm_role.roles")), before);

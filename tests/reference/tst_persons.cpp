@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "app/forms.h"
+#include "app/ui/DbLookupCombo.h"
 #include "app/ui/FormBase.h"
 #include "app/ui/Messages.h"
 #include "common/TestDb.h"
@@ -9,37 +10,22 @@
 #include "data/DataModule.h"
 #include "reference/persons.h"
 #include "reference/positions.h"
-#include "app/ui/DbLookupCombo.h"
 
 class TestPersons : public WindowTest {
     Q_OBJECT
 
-
     Dataset& workers() { return DataModule6->workers; }
     Dataset& positions() { return DataModule6->staffpos; }
-    // The test's key events know no Cyrillic, so the text goes in as a whole.
-    using WindowTest::type;
-    static void type(QLineEdit* edit, const QString& text) {
-        edit->clear();
-        edit->insert(text);
-    }
     // Fills the person editor and presses "Записать"; the keys are staffpos, department, role.
-    static std::function<int(FormBase*)> fillPerson(QString f, QString i, QString o, int p, int d, int r,
-                                                    bool* stayedOpen = nullptr) {
-        return [=](FormBase* w) {
-            auto* e = qobject_cast<TForm2*>(w);
-            if (!e) return int(QDialog::Rejected);
-            e->setResult(QDialog::Rejected);
-            e->Edit1->setText(f);
-            e->Edit2->setText(i);
-            e->Edit3->setText(o);
-            e->LCB_staffpos->setKeyValue(p);
-            e->LCB_department->setKeyValue(d);
-            e->LCB_roles->setKeyValue(r);
-            e->Button1->click();
-            if (stayedOpen) *stayedOpen = e->result() != QDialog::Accepted;
-            return e->result();
-        };
+    void fillPerson(QString f, QString i, QString o, int p, int d, int r) {
+        fillAndSave(Form2, "Button1", [=](FormBase* w) {
+            type(w, "Edit1", f);
+            type(w, "Edit2", i);
+            type(w, "Edit3", o);
+            control<DbLookupCombo>(w, "LCB_staffpos")->setKeyValue(p);
+            control<DbLookupCombo>(w, "LCB_department")->setKeyValue(d);
+            control<DbLookupCombo>(w, "LCB_roles")->setKeyValue(r);
+        });
     }
 
 private slots:
@@ -54,10 +40,9 @@ private slots:
     void init() {
         freshDatabase();
         for (ListForm* f : {static_cast<ListForm*>(Form5), static_cast<ListForm*>(Form26)}) {
-            f->enterNormalMode();
-            f->Button2->setText(QStringLiteral("Изменить"));
-            f->Edit1->show();
-            f->Edit1->clear();
+            f->openForWork();
+            control<QLineEdit>(f, "Edit1")->show();
+            control<QLineEdit>(f, "Edit1")->clear();
         }
         for (Dataset* ds : {&workers(), &positions()}) {
             ds->close();
@@ -77,30 +62,47 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("patronymic");
         QTest::addColumn<QString>("fullName");
-        QTest::newRow("plain") << "Иванов" << "Пётр" << "Ильич" << "Иванов Пётр Ильич";
-        QTest::newRow("blanks around") << "  Иванов " << "\tПётр  " << " Ильич  " << "Иванов Пётр Ильич";
-        QTest::newRow("blank inside a part kept") << "Римский-Корсаков" << "Анна Мария" << " Ильинична"
+        QTest::newRow("plain") << "Иванов"
+                               << "Пётр"
+                               << "Ильич"
+                               << "Иванов Пётр Ильич";
+        QTest::newRow("blanks around") << "  Иванов "
+                                       << "\tПётр  "
+                                       << " Ильич  "
+                                       << "Иванов Пётр Ильич";
+        QTest::newRow("blank inside a part kept") << "Римский-Корсаков"
+                                                  << "Анна Мария"
+                                                  << " Ильинична"
                                                   << "Римский-Корсаков Анна Мария Ильинична";
-        QTest::newRow("quotes and backslash") << "O'Neil" << "\"Джо\"" << "\\Ли;--" << "O'Neil \"Джо\" \\Ли;--";
+        QTest::newRow("quotes and backslash") << "O'Neil"
+                                              << "\"Джо\""
+                                              << "\\Ли;--"
+                                              << "O'Neil \"Джо\" \\Ли;--";
     }
     void newPersonFullName() {
         QFETCH(QString, surname);
         QFETCH(QString, name);
         QFETCH(QString, patronymic);
         QFETCH(QString, fullName);
-        m_drive = fillPerson(surname, name, patronymic, 9, 5, 6);
-        Form5->Button1->click();
+        fillPerson(surname, name, patronymic, 9, 5, 6);
+        click(Form5, "Button1");
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
         QCOMPARE(Form2->windowTitle(), QStringLiteral("Заведение данных нового работника"));
-        const QString where = QStringLiteral("from cmn_contractor.person where id=(select max(id) from cmn_contractor.person)");
+        const QString where = QStringLiteral(
+            "from cmn_contractor.person where id=(select max(id) from cmn_contractor.person)");
         QCOMPARE(m_db->scalar(QStringLiteral("select s_caption ") + where), fullName);
-        QCOMPARE(m_db->scalar(QStringLiteral("select s_second_name||'|'||s_first_name||'|'||s_third_name ") + where),
+        QCOMPARE(m_db->scalar(
+                     QStringLiteral("select s_second_name||'|'||s_first_name||'|'||s_third_name ") +
+                     where),
                  surname.trimmed() + '|' + name.trimmed() + '|' + patronymic.trimmed());
-        QCOMPARE(m_db->scalar(QStringLiteral("select id_staffpos||' '||id_department||' '||id_role ") + where),
-                 QStringLiteral("9 5 6"));
+        QCOMPARE(
+            m_db->scalar(QStringLiteral("select id_staffpos||' '||id_department||' '||id_role ") +
+                         where),
+            QStringLiteral("9 5 6"));
         // The database's default makes the new person an employee, so the list shows it.
         QVERIFY(column(workers(), "s_caption").contains(fullName));
-        QVERIFY(!Form2->staffpos.isOpen() && !Form2->roles.isOpen() && !Form2->department.isOpen());
+        for (const char* lookup : {"staffpos", "roles", "department"})
+            QVERIFY2(!control<Dataset>(Form2, lookup)->isOpen(), lookup);
     }
 
     void incompletePersonIsRefused_data() {
@@ -113,10 +115,9 @@ private slots:
         QFETCH(QString, patronymic);
         QFETCH(int, role);
         const int before = m_db->count(QStringLiteral("from cmn_contractor.person"));
-        bool stayedOpen = false;
-        m_drive = fillPerson(QStringLiteral("Иванов"), QStringLiteral("Пётр"), patronymic, 9, 5, role, &stayedOpen);
-        Form5->Button1->click();
-        QVERIFY(stayedOpen);
+        fillPerson(QStringLiteral("Иванов"), QStringLiteral("Пётр"), patronymic, 9, 5, role);
+        click(Form5, "Button1");
+        QVERIFY(Form2->result() != QDialog::Accepted);  // the editor stayed open
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].caption, QStringLiteral("Ошибка"));
         QCOMPARE(m_boxes[0].text, QStringLiteral("Все поля должны быть заполнены!"));
@@ -126,25 +127,31 @@ private slots:
     // The editor gets the trimmed parts and the keys of the current person; the list comes
     // back on the same record number although the renamed person moved in the order.
     void editLoadsThePersonAndKeepsThePlace() {
-        QVERIFY(workers().locate(QStringLiteral("s_caption"), QStringLiteral("Громов Виктор Павлович")));
+        QVERIFY(workers().locate(QStringLiteral("s_caption"),
+                                 QStringLiteral("Громов Виктор Павлович")));
         const int recNo = workers().recNo();
         QString seen;
-        m_drive = [&](FormBase* w) {
-            auto* e = qobject_cast<TForm2*>(w);
-            seen = QStringList{e->windowTitle(), e->Edit1->text(), e->Edit2->text(), e->Edit3->text(),
-                               e->LCB_staffpos->currentText(), e->LCB_department->currentText(),
-                               e->LCB_roles->currentText(), QString::number(e->id_person)}
+        fillAndSave(Form2, "Button1", [&](FormBase* w) {
+            seen = QStringList{w->windowTitle(),
+                               text(w, "Edit1"),
+                               text(w, "Edit2"),
+                               text(w, "Edit3"),
+                               control<DbLookupCombo>(w, "LCB_staffpos")->currentText(),
+                               control<DbLookupCombo>(w, "LCB_department")->currentText(),
+                               control<DbLookupCombo>(w, "LCB_roles")->currentText(),
+                               QString::number(Form2->personId())}
                        .join('|');
-            e->Edit1->setText(QStringLiteral("Яковлев"));
-            e->LCB_roles->setKeyValue(8);
-            e->Button1->click();
-            return e->result();
-        };
-        Form5->Button2->click();
-        QCOMPARE(seen, QStringLiteral("Изменение данных работника|Громов|Виктор|Павлович|Директор|Администрация|"
-                                      "Администратор|1"));
+            type(w, "Edit1", QStringLiteral("Яковлев"));
+            control<DbLookupCombo>(w, "LCB_roles")->setKeyValue(8);
+        });
+        click(Form5, "Button2");
+        QCOMPARE(seen,
+                 QStringLiteral(
+                     "Изменение данных работника|Громов|Виктор|Павлович|Директор|Администрация|"
+                     "Администратор|1"));
         QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(m_db->scalar(QStringLiteral("select s_caption||'|'||id_role||'|'||s_code from cmn_contractor.person where id=1")),
+        QCOMPARE(m_db->scalar(QStringLiteral("select s_caption||'|'||id_role||'|'||s_code from "
+                                             "cmn_contractor.person where id=1")),
                  QStringLiteral("Яковлев Виктор Павлович|8|1"));
         QCOMPARE(workers().recNo(), recNo);
     }
@@ -162,25 +169,28 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
         const int all = workers().recordCount();
-        type(Form5->Edit1, typed);
+        type(Form5, "Edit1", typed);
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(column(workers(), "s_caption"), found);
-        Form5->Edit1->clear();
+        control<QLineEdit>(Form5, "Edit1")->clear();
         QCOMPARE(workers().recordCount(), all);
     }
 
     void deletePerson() {
-        m_db->exec(QStringLiteral("insert into cmn_contractor.person(s_caption, id_staffpos, id_department, id_role) "
-                                  "values ('Яшин Лишний Лишнего', 9, 5, 6)"));
+        m_db->exec(QStringLiteral(
+            "insert into cmn_contractor.person(s_caption, id_staffpos, id_department, id_role) "
+            "values ('Яшин Лишний Лишнего', 9, 5, 6)"));
         workers().close();
         workers().open();
         workers().last();
         const int last = workers().recNo();
-        Form5->Button3->click();
+        click(Form5, "Button3");
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].caption, QStringLiteral("Удаление"));
         QCOMPARE(m_boxes[0].text, QStringLiteral("Удалить работника?"));
-        QCOMPARE(m_db->count(QStringLiteral("from cmn_contractor.person where s_caption like 'Яшин%'")), 0);
+        QCOMPARE(
+            m_db->count(QStringLiteral("from cmn_contractor.person where s_caption like 'Яшин%'")),
+            0);
         QCOMPARE(workers().recNo(), last - 1);
     }
 
@@ -189,8 +199,10 @@ private slots:
         QTest::addColumn<bool>("person");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("table");
-        QTest::newRow("person with work records") << true << "Фёдоров Алексей Иванович" << "cmn_contractor.person";
-        QTest::newRow("position held") << false << "Резчик металла" << "hrms_staffpos.staffpos";
+        QTest::newRow("person with work records") << true << "Фёдоров Алексей Иванович"
+                                                  << "cmn_contractor.person";
+        QTest::newRow("position held") << false << "Резчик металла"
+                                       << "hrms_staffpos.staffpos";
     }
     void deleteRefusedByTheDatabase() {
         QFETCH(bool, person);
@@ -203,7 +215,8 @@ private slots:
         click(person ? static_cast<QObject*>(Form5) : Form26, "Button3");
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[1].caption, QStringLiteral("Ошибка"));
-        QVERIFY2(m_boxes[1].text.contains(QStringLiteral("foreign key")) || m_boxes[1].text.contains(QStringLiteral("внешн")),
+        QVERIFY2(m_boxes[1].text.contains(QStringLiteral("foreign key")) ||
+                     m_boxes[1].text.contains(QStringLiteral("внешн")),
                  qPrintable(m_boxes[1].text));
         QCOMPARE(m_db->count(QStringLiteral("from ") + table), before);
         QCOMPARE(list.recNo(), recNo);
@@ -220,27 +233,47 @@ private slots:
         TForm5::registerPick(43, TForm5::headerHandBack(&idPerson, &edit));
         Form5->show();  // activation
         Form5->picked = 1;
-        Form5->enterPickMode(43);
-        QCOMPARE(Form5->Button2->text(), QStringLiteral("Выбрать"));
-        Form5->ButtonExit->click();
+        Form5->pickFor(43);
+        QCOMPARE(control<QPushButton>(Form5, "Button2")->text(), QStringLiteral("Выбрать"));
+        click(Form5, "Button4");
         QCOMPARE(idPerson, 3);
         QCOMPARE(edit.text(), QStringLiteral("прежний"));
 
-        QVERIFY(workers().locate(QStringLiteral("s_caption"), QStringLiteral("Орлова Елена Валерьевна")));
-        Form5->Button2->click();
+        QVERIFY(workers().locate(QStringLiteral("s_caption"),
+                                 QStringLiteral("Орлова Елена Валерьевна")));
+        click(Form5, "Button2");
         QCOMPARE(Form5->result(), int(QDialog::Accepted));
         QCOMPARE(idPerson, 13);
         QCOMPARE(edit.text(), QStringLiteral("Орлова Елена Валерьевна"));
         QCOMPARE(Form5->picked, 0);  // only the work record is told
 
         // A caller number nobody serves leaves the list open and the caller untouched.
-        Form5->enterPickMode(44);
+        Form5->pickFor(44);
         Form5->setResult(0);
         workers().first();
-        Form5->Button2->click();
+        click(Form5, "Button2");
         QCOMPARE(Form5->result(), 0);
         QCOMPARE(idPerson, 13);
         TForm5::registerPick(43, nullptr);
+    }
+
+    // The employee list from the menu after a pick is for ordinary work again: adding,
+    // deleting, and "Изменить" rather than "Выбрать".
+    void menuListAfterAPick() {
+        Form5->pickFor(43);
+        bool addHidden = true, deleteHidden = true;
+        QString caption;
+        m_drive = [&](FormBase* w) {
+            addHidden = control<QPushButton>(w, "Button1")->isHidden();
+            deleteHidden = control<QPushButton>(w, "Button3")->isHidden();
+            caption = control<QPushButton>(w, "Button2")->text();
+            return int(QDialog::Rejected);
+        };
+        Form5->showFromMenu();
+        QVERIFY(!addHidden);
+        QVERIFY(!deleteHidden);
+        QCOMPARE(caption, QStringLiteral("Изменить"));
+        QCOMPARE(Form5->Tag, 0);
     }
 
     // Mode 11 tells the work record through `picked` whether its worker changed; an empty list
@@ -253,17 +286,19 @@ private slots:
             mainWorker = id;
             return true;
         });
-        Form5->enterPickMode(11);
-        QVERIFY(workers().locate(QStringLiteral("s_caption"), QStringLiteral("Орлова Елена Валерьевна")));
-        Form5->Button2->click();
+        Form5->pickFor(11);
+        QVERIFY(workers().locate(QStringLiteral("s_caption"),
+                                 QStringLiteral("Орлова Елена Валерьевна")));
+        click(Form5, "Button2");
         QCOMPARE(Form5->picked, 0);
-        QVERIFY(workers().locate(QStringLiteral("s_caption"), QStringLiteral("Морозов Сергей Петрович")));
-        Form5->Button2->click();
+        QVERIFY(workers().locate(QStringLiteral("s_caption"),
+                                 QStringLiteral("Морозов Сергей Петрович")));
+        click(Form5, "Button2");
         QCOMPARE(Form5->picked, 1);
         QCOMPARE(mainWorker, 10);
-        type(Form5->Edit1, QStringLiteral("Нет такого"));
+        type(Form5, "Edit1", QStringLiteral("Нет такого"));
         Form5->setResult(0);
-        Form5->Button2->click();
+        click(Form5, "Button2");
         QCOMPARE(Form5->result(), int(QDialog::Accepted));
         QCOMPARE(Form5->picked, 0);
         QCOMPARE(mainWorker, 10);
@@ -273,16 +308,15 @@ private slots:
     // Without a department the position gets 0 and stays listed through the placeholder row.
     void positionWithoutDepartmentStaysListed() {
         control<DbLookupCombo>(Form27, "p_department")->setKeyValue(QVariant());
-        m_drive = [](FormBase* w) {
+        fillAndSave(Form27, "Button1", [](FormBase* w) {
             type(w, "Edit1", QStringLiteral("  Уборщица O'Hara "));
             type(w, "Edit2", QStringLiteral(" по \"графику\" "));
-            click(w, "Button1");
-            return w->result();
-        };
+        });
         click(Form26, "Button1");
         QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(m_db->scalar(QStringLiteral("select s_description||'|'||id_department from hrms_staffpos.staffpos "
-                                             "where s_caption='Уборщица O''Hara'")),
+        QCOMPARE(m_db->scalar(QStringLiteral(
+                     "select s_description||'|'||id_department from hrms_staffpos.staffpos "
+                     "where s_caption='Уборщица O''Hara'")),
                  QStringLiteral("по \"графику\"|0"));
         QVERIFY(positions().locate(QStringLiteral("s_caption"), QStringLiteral("Уборщица O'Hara")));
         QCOMPARE(positions().field(QStringLiteral("s_dep")).asString(), QString());
@@ -294,18 +328,18 @@ private slots:
         QVERIFY(positions().locate(QStringLiteral("s_caption"), QStringLiteral("Гибщик")));
         const int recNo = positions().recNo();
         QString shown;
-        m_drive = [&](FormBase* w) {
+        fillAndSave(Form27, "Button1", [&](FormBase* w) {
             auto* department = control<DbLookupCombo>(w, "p_department");
             shown = text(w, "Edit1") + '|' + department->currentText();
             type(w, "Edit1", QStringLiteral("Ящик-гибщик"));
             department->setKeyValue(7);
-            click(w, "Button1");
-            return w->result();
-        };
+        });
         click(Form26, "Button2");
         QCOMPARE(shown, QStringLiteral("Гибщик|Заготовительный цех"));
-        QCOMPARE(m_db->scalar(QStringLiteral("select s_caption||'|'||id_department from hrms_staffpos.staffpos where id=9")),
-                 QStringLiteral("Ящик-гибщик|7"));
+        QCOMPARE(
+            m_db->scalar(QStringLiteral(
+                "select s_caption||'|'||id_department from hrms_staffpos.staffpos where id=9")),
+            QStringLiteral("Ящик-гибщик|7"));
         QCOMPARE(positions().recNo(), recNo);
         QVERIFY(!control<Dataset>(Form27, "cb_department")->isOpen());
     }

@@ -1,0 +1,28 @@
+#include "reference/lookups.h"
+
+#include "app/ui/DbLookupCombo.h"
+#include "data/Dataset.h"
+#include "data/SqlText.h"
+
+const QString departmentsByNameSql =
+    QStringLiteral("select * from cmn_department.department order by s_caption");
+
+QString lookupKey(const DbLookupCombo* box) {
+    const QVariant key = box->keyValue();
+    bool ok = false;
+    const qint64 id = key.isValid() ? key.toLongLong(&ok) : 0;
+    return sql::key(ok && id > 0 ? id : 0);
+}
+
+QString captionStartsWith(const QString& typed) {
+    return QStringLiteral("s_caption like '") + typed + QStringLiteral("%'");
+}
+
+void reopen(Dataset& list) {
+    list.close();
+    list.open();
+}
+
+QString trimmedField(const Dataset& record, const char* name) {
+    return record.field(QString::fromLatin1(name)).asString().trimmed();
+}
