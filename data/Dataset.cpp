@@ -1,16 +1,16 @@
 #include "data/Dataset.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include <QLocale>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "data/ColumnStore.h"
 #include "data/DbError.h"
+#include "data/Feedback.h"
 #include "data/FilterExpression.h"
 #include "data/SortOrder.h"
 #include "data/SqlParams.h"
@@ -144,7 +144,8 @@ void load(odbc::Statement& st, ColumnTable& table) {
     };
     const auto tooMany = [](qint64 rows) {
         if (rows >= INT_MAX)
-            throw DbError(QStringLiteral("Слишком много строк в результате"), QStringLiteral("54000"));
+            throw DbError(QStringLiteral("Слишком много строк в результате"),
+                          QStringLiteral("54000"));
     };
 
     qint64 rows = 0;
@@ -279,6 +280,17 @@ QDateTime dateTimeOf(const StoredColumn& c, int row) {
     }
 }
 
+// A single select (or with ... select) and nothing after it: reading it again changes nothing.
+// Texts that call functions are not told apart: the windows read through views and selects,
+// and the scripts that write run inside a transaction or hold several statements.
+bool isPlainQuery(const QString& sql) {
+    QString t = sql.trimmed();
+    while (t.endsWith(QLatin1Char(';'))) t.chop(1);
+    if (t.contains(QLatin1Char(';'))) return false;
+    return t.startsWith(QLatin1String("select"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("with"), Qt::CaseInsensitive);
+}
+
 [[noreturn]] void noField(const QString& name) {
     throw DbError(QStringLiteral("Поле «%1» не найдено").arg(name), QStringLiteral("42703"));
 }
@@ -352,8 +364,9 @@ void Dataset::open() {
     if (!m_connection)
         throw DbError(QStringLiteral("Нет соединения с базой данных"), QStringLiteral("08003"));
     const QString sql = expandedSql();
-    auto data = std::make_unique<Data>();
-    {
+    feedback::BusyScope wait;
+    const auto read = [&] {
+        auto data = std::make_unique<Data>();
         odbc::Statement st(*m_connection);
         st.execDirect(sql);
         // A text of several statements ("select f(..); truncate ..; update ..") runs whole; the
@@ -369,6 +382,26 @@ void Dataset::open() {
         if (!loaded)
             throw DbError(QStringLiteral("Запрос не вернул набора данных"),
                           QStringLiteral("24000"));
+        return data;
+    };
+    std::unique_ptr<Data> data;
+    const bool onItsOwn = !m_connection->inTransaction();
+    if (onItsOwn) m_connection->reopenIfLost();
+    try {
+        data = read();
+    } catch (const DbError& e) {
+        // A link found broken by a read outside a transaction: reconnect and read once more.
+        // Only a plain query may go again; a text that writes (a script of several statements
+        // or a function call run through here) is never sent twice.
+        if (!onItsOwn || !e.isConnectionLost()) throw;
+        if (!isPlainQuery(sql)) throw DbError(lostlink::commandUnknown(), e.sqlState());
+        m_connection->reopen();
+        try {
+            data = read();
+        } catch (const DbError& again) {
+            if (again.isConnectionLost()) throw DbError(lostlink::notRead(), again.sqlState());
+            throw;
+        }
     }
     // The settings made while closed apply to the new columns; a field they name that the result
     // lacks is an error of the open.
