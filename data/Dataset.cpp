@@ -48,7 +48,6 @@ FieldType fieldTypeOf(odbc::BindAs as) {
     return FieldType::Text;
 }
 
-// Reads every row of the statement's current result into typed columns.
 // Blocks passed from the fetching thread to the storing one, one per statement slot. A slot is
 // free (-1), or holds the rows of a fetched block (0 when the fetch is over).
 class BlockHandOver {
@@ -89,6 +88,8 @@ private:
     bool m_stopped = false;
 };
 
+// Reads every row of the statement's current result into typed columns: small results in the
+// calling thread, large ones with a second thread storing one block while the next is fetched.
 void load(odbc::Statement& st, ColumnTable& table) {
     const int n = st.columnCount();
     std::vector<odbc::BindAs> binds;

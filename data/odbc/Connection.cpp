@@ -129,6 +129,7 @@ void Connection::reopenIfLost() {
 
 void Connection::verify() {
     if (m_inTransaction || m_connectionString.isEmpty()) return;
+    feedback::BusyScope wait;
     reopenIfLost();
     if (!m_open) return;
     try {

@@ -15,11 +15,17 @@
 #include <thread>
 #include <vector>
 
+#include "app/Endpoint.h"
+#include "app/Termination.h"
+#include "app/VersionCheck.h"
+#include "app/forms.h"
+#include "app/ui/FormBase.h"
 #include "app/ui/Guard.h"
 #include "app/ui/Messages.h"
 #include "common/TestDb.h"
 #include "data/Command.h"
 #include "data/ConnectionStrings.h"
+#include "data/DataModule.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
 #include "data/Transaction.h"
@@ -199,6 +205,7 @@ private slots:
     void lostBeforeCommitIsNotSaved();
     void lostWhileIdleNextActionWorks();
     void serverStoppedThenBack();
+    void versionCheckSpeaksOnceWhileDown();
 
 private:
     // The login's option set, through the link cutter.
@@ -372,6 +379,38 @@ void TestConnectionLoss::serverStoppedThenBack() {
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.value(0).text));
     QCOMPARE(requests(), 1);
     QCOMPARE(m_list->recordCount(), 1);
+}
+
+// The 30-second check must not pile up boxes while the server is away: one, then silence until
+// a check gets through again.
+void TestConnectionLoss::versionCheckSpeaksOnceWhileDown() {
+    if (!DataModule6) {
+        termination::setHandler([] {});
+        FormBase::setModalHook([](FormBase*) { return int(QDialog::Rejected); });
+        setArgumentsForTests({m_db->dataSource()});
+        createForms();
+    }
+    DataModule6->reconnect(viaCutter());
+    m_db->exec(QStringLiteral("update ver set d=0, t=0"));
+    const auto tick = [] { guarded([] { VersionCheck(); }); };
+    tick();
+    QVERIFY(m_boxes.isEmpty());
+
+    for (int down = 0; down < 2; ++down) {
+        m_cutter->cutNow();
+        m_cutter->setRefusing(true);
+        m_cutter->settle();
+        for (int i = 0; i < 3; ++i) tick();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, lostlink::unreachable());
+        m_cutter->setRefusing(false);
+        m_cutter->settle();
+        m_boxes.clear();
+        tick();
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.value(0).text));
+    }
+    QVERIFY(!termination::requested());
+    DataModule6->ADO_DB.close();
 }
 
 QTEST_MAIN(TestConnectionLoss)
