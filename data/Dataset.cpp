@@ -14,6 +14,7 @@
 #include "data/FilterExpression.h"
 #include "data/SortOrder.h"
 #include "data/SqlParams.h"
+#include "data/Transaction.h"
 #include "data/odbc/Connection.h"
 #include "data/odbc/Statement.h"
 
@@ -281,17 +282,6 @@ QDateTime dateTimeOf(const StoredColumn& c, int row) {
     }
 }
 
-// A single select (or with ... select) and nothing after it: reading it again changes nothing.
-// Texts that call functions are not told apart: the windows read through views and selects,
-// and the scripts that write run inside a transaction or hold several statements.
-bool isPlainQuery(const QString& sql) {
-    QString t = sql.trimmed();
-    while (t.endsWith(QLatin1Char(';'))) t.chop(1);
-    if (t.contains(QLatin1Char(';'))) return false;
-    return t.startsWith(QLatin1String("select"), Qt::CaseInsensitive) ||
-           t.startsWith(QLatin1String("with"), Qt::CaseInsensitive);
-}
-
 [[noreturn]] void noField(const QString& name) {
     throw DbError(QStringLiteral("Поле «%1» не найдено").arg(name), QStringLiteral("42703"));
 }
@@ -391,15 +381,19 @@ void Dataset::open() {
     try {
         data = read();
     } catch (const DbError& e) {
-        // A link found broken by a read outside a transaction: reconnect and read once more.
-        // Only a plain query may go again; a text that writes (a script of several statements
-        // or a function call run through here) is never sent twice.
+        // A link found broken by a read outside a transaction: reconnect and read once more,
+        // in a read-only transaction, so that a text that writes (a function called through a
+        // select, a script) is refused by the server instead of being run a second time. Its
+        // first run may or may not have been kept, and the user is told so.
         if (!onItsOwn || !e.isConnectionLost()) throw;
-        if (!isPlainQuery(sql)) throw DbError(lostlink::commandUnknown(), e.sqlState());
         m_connection->reopen();
         try {
+            Transaction readOnly(*m_connection);
+            odbc::Statement(*m_connection).execDirect(QStringLiteral("set transaction read only"));
             data = read();
         } catch (const DbError& again) {
+            if (again.sqlState() == QLatin1String("25006"))
+                throw DbError(lostlink::commandUnknown(), e.sqlState());
             if (again.isConnectionLost()) throw DbError(lostlink::notRead(), again.sqlState());
             throw;
         }

@@ -14,7 +14,7 @@ QString text(const QString& value) {
         QString shown = value.left(40);
         shown.replace(QChar(0), QStringLiteral("\\0"));
         throw InputError(QStringLiteral("Текст «%1» содержит недопустимый символ с кодом 0. "
-                                        "Удалите его и повторите; ничего не записано.")
+                                        "Удалите его и повторите.")
                              .arg(shown));
     }
     QString quoted = value;

@@ -89,10 +89,12 @@ void Statement::execDirect(const QString& sql) {
     SQLFreeStmt(stmt(m_stmt), SQL_CLOSE);
     m_hasResult = false;
     // The driver ends the text at a NUL character: the rest would be lost or give a raw syntax
-    // error. sql::text reports it with the box's name; this is the last line of defence.
+    // error. sql::text refuses such a value first, quoting it; this is the last line of defence
+    // for texts built some other way.
     if (sql.contains(QChar(0)))
-        throw InputError(QStringLiteral(
-            "Текст содержит недопустимый символ с кодом 0. Удалите его; ничего не записано."));
+        throw InputError(
+            QStringLiteral("Текст содержит недопустимый символ с кодом 0; команда не "
+                           "отправлена. Удалите этот символ и повторите."));
     QByteArray text = detail::toDriver(sql);
     const SQLRETURN rc = SQLExecDirect(stmt(m_stmt), detail::bytes(text), SQLINTEGER(text.size()));
     // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.

@@ -204,6 +204,7 @@ private slots:
     void commitWithLinkCut();
     void lostBeforeCommitIsNotSaved();
     void lostWhileIdleNextActionWorks();
+    void readThatWritesIsNotRunAgain();
     void serverStoppedThenBack();
     void versionCheckSpeaksOnceWhileDown();
 
@@ -357,6 +358,27 @@ void TestConnectionLoss::lostWhileIdleNextActionWorks() {
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.value(0).text));
     QCOMPARE(requests(), 1);
     QCOMPARE(m_list->recordCount(), 1);
+}
+
+// A read is run again after reconnecting, but never one that writes: a function called
+// through a select could otherwise add its line twice.
+void TestConnectionLoss::readThatWritesIsNotRunAgain() {
+    m_db->exec(QStringLiteral(
+        "create function add_request() returns int language sql as "
+        "'insert into t_request select coalesce(max(id), 0) + 1 from t_request returning id'"));
+    Dataset adding(&m_conn);
+    adding.setSql(QStringLiteral("select add_request() as id"));
+    m_cutter->cutNow();
+    m_cutter->settle();
+    guarded([&] { adding.open(); });
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].text, lostlink::commandUnknown());
+    QCOMPARE(requests(), 0);
+    // Acting again is the user's choice, and it works.
+    m_boxes.clear();
+    guarded([&] { adding.open(); });
+    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(requests(), 1);
 }
 
 void TestConnectionLoss::serverStoppedThenBack() {
