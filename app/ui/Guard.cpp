@@ -27,7 +27,10 @@ void showPendingNotices() {
 QString dbErrorText(const DbError& error) {
     // The data layer words a lost link itself (see lostlink): what is known about the action.
     // The driver's text says nothing the user can act on and is not shown.
-    if (error.isConnectionLost() && !lostlink::isWorded(error)) return lostlink::interrupted();
+    // "Нет соединения" (08003) is the client's own: no link was ever there to break.
+    if (error.isConnectionLost() && !lostlink::isWorded(error) &&
+        error.sqlState() != QLatin1String("08003"))
+        return lostlink::interrupted();
     return error.message();
 }
 
