@@ -9,9 +9,34 @@
 #include "app/forms.h"
 #include "app/ui/Messages.h"
 #include "data/DataModule.h"
+#include "data/DbError.h"
 #include "data/Transaction.h"
 
+namespace {
+
+// The check runs every 30 seconds: while the server cannot be reached, the user hears about it
+// once, not at every tick, until the link is back.
+bool lossReported = false;
+
+void check();
+
+}  // namespace
+
 void VersionCheck() {
+    try {
+        check();
+        lossReported = false;
+    } catch (const DbError& e) {
+        if (!e.isConnectionLost()) throw;
+        if (lossReported) return;
+        lossReported = true;
+        throw;
+    }
+}
+
+namespace {
+
+void check() {
     const BuildStamp stamp = buildStamp();
     Form1->build_date = buildDateOf(stamp.date);
     Form1->build_time = buildTimeOf(stamp.time);
@@ -31,7 +56,9 @@ void VersionCheck() {
         // never put an older build over a newer one.
         Transaction tr(DataModule6->ADO_DB);
         DataModule6->cmd_all.setCommandText(
-            QStringLiteral("update ver set d=%1, t=%2 where d<%1 or (d=%1 and t<%2)").arg(date).arg(time));
+            QStringLiteral("update ver set d=%1, t=%2 where d<%1 or (d=%1 and t<%2)")
+                .arg(date)
+                .arg(time));
         DataModule6->cmd_all.execute();
         tr.commit();
     } else if (d > date || (d == date && t > time)) {
@@ -41,3 +68,5 @@ void VersionCheck() {
         termination::terminate();
     }
 }
+
+}  // namespace

@@ -66,7 +66,10 @@ void StoredColumn::appendUtf8(QByteArrayView v) {
         ++i;
     }
     if (i < n) {
-        static QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // One decoder per call: columns are filled by the fetch thread of one open while the
+        // window thread opens another, and a decoder keeps state. Making one costs nothing
+        // (no allocation), unlike sharing one between threads.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out + i), v.sliced(i));
         m_chars.resize(size_t(reinterpret_cast<char16_t*>(end) - m_chars.data()));
     }

@@ -1,6 +1,7 @@
 #include "data/Command.h"
 
 #include "data/DbError.h"
+#include "data/Feedback.h"
 #include "data/odbc/Connection.h"
 #include "data/odbc/Statement.h"
 
@@ -10,9 +11,20 @@ void Command::execute() {
         throw DbError(QStringLiteral("Нет соединения с базой данных"), QStringLiteral("08003"));
     if (m_text.trimmed().isEmpty())
         throw DbError(QStringLiteral("Текст команды пуст"), QStringLiteral("42601"));
-    odbc::Statement statement(*m_connection);
-    statement.execDirect(m_text);
-    qint64 affected = statement.rowsAffected();
-    while (statement.nextResult()) affected = statement.rowsAffected();
-    m_rowsAffected = affected;
+    feedback::BusyScope wait;
+    // On its own the statement commits as it runs: a link found broken once it is sent leaves
+    // its outcome open, so the link is checked (and reopened) before.
+    const bool onItsOwn = !m_connection->inTransaction();
+    if (onItsOwn) m_connection->verify();
+    try {
+        odbc::Statement statement(*m_connection);
+        statement.execDirect(m_text);
+        qint64 affected = statement.rowsAffected();
+        while (statement.nextResult()) affected = statement.rowsAffected();
+        m_rowsAffected = affected;
+    } catch (const DbError& e) {
+        if (onItsOwn && e.isConnectionLost())
+            throw DbError(lostlink::commandUnknown(), e.sqlState(), e.nativeCode());
+        throw;
+    }
 }

@@ -1,19 +1,20 @@
 #include "data/Dataset.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include <QLocale>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "data/ColumnStore.h"
 #include "data/DbError.h"
+#include "data/Feedback.h"
 #include "data/FilterExpression.h"
 #include "data/SortOrder.h"
 #include "data/SqlParams.h"
+#include "data/Transaction.h"
 #include "data/odbc/Connection.h"
 #include "data/odbc/Statement.h"
 
@@ -48,7 +49,6 @@ FieldType fieldTypeOf(odbc::BindAs as) {
     return FieldType::Text;
 }
 
-// Reads every row of the statement's current result into typed columns.
 // Blocks passed from the fetching thread to the storing one, one per statement slot. A slot is
 // free (-1), or holds the rows of a fetched block (0 when the fetch is over).
 class BlockHandOver {
@@ -89,6 +89,8 @@ private:
     bool m_stopped = false;
 };
 
+// Reads every row of the statement's current result into typed columns: small results in the
+// calling thread, large ones with a second thread storing one block while the next is fetched.
 void load(odbc::Statement& st, ColumnTable& table) {
     const int n = st.columnCount();
     std::vector<odbc::BindAs> binds;
@@ -144,7 +146,8 @@ void load(odbc::Statement& st, ColumnTable& table) {
     };
     const auto tooMany = [](qint64 rows) {
         if (rows >= INT_MAX)
-            throw DbError(QStringLiteral("Слишком много строк в результате"), QStringLiteral("54000"));
+            throw DbError(QStringLiteral("Слишком много строк в результате"),
+                          QStringLiteral("54000"));
     };
 
     qint64 rows = 0;
@@ -352,8 +355,9 @@ void Dataset::open() {
     if (!m_connection)
         throw DbError(QStringLiteral("Нет соединения с базой данных"), QStringLiteral("08003"));
     const QString sql = expandedSql();
-    auto data = std::make_unique<Data>();
-    {
+    feedback::BusyScope wait;
+    const auto read = [&] {
+        auto data = std::make_unique<Data>();
         odbc::Statement st(*m_connection);
         st.execDirect(sql);
         // A text of several statements ("select f(..); truncate ..; update ..") runs whole; the
@@ -369,6 +373,30 @@ void Dataset::open() {
         if (!loaded)
             throw DbError(QStringLiteral("Запрос не вернул набора данных"),
                           QStringLiteral("24000"));
+        return data;
+    };
+    std::unique_ptr<Data> data;
+    const bool onItsOwn = !m_connection->inTransaction();
+    if (onItsOwn) m_connection->reopenIfLost();
+    try {
+        data = read();
+    } catch (const DbError& e) {
+        // A link found broken by a read outside a transaction: reconnect and read once more,
+        // in a read-only transaction, so that a text that writes (a function called through a
+        // select, a script) is refused by the server instead of being run a second time. Its
+        // first run may or may not have been kept, and the user is told so.
+        if (!onItsOwn || !e.isConnectionLost()) throw;
+        m_connection->reopen();
+        try {
+            Transaction readOnly(*m_connection);
+            odbc::Statement(*m_connection).execDirect(QStringLiteral("set transaction read only"));
+            data = read();
+        } catch (const DbError& again) {
+            if (again.sqlState() == QLatin1String("25006"))
+                throw DbError(lostlink::commandUnknown(), e.sqlState());
+            if (again.isConnectionLost()) throw DbError(lostlink::notRead(), again.sqlState());
+            throw;
+        }
     }
     // The settings made while closed apply to the new columns; a field they name that the result
     // lacks is an error of the open.

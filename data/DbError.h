@@ -23,6 +23,27 @@ private:
     QByteArray m_utf8;
 };
 
+// What the user is told when the link to the server breaks. Each says only what is known: the
+// driver's own words (English, and the same whatever happened) are not repeated to the user.
+namespace lostlink {
+// The action had not been committed when the link broke: the server has dropped it.
+QString notSaved();
+// A reconnect was refused: nothing of the action reached the server.
+QString unreachable();
+// COMMIT was sent but its answer lost, and the server could not be asked afterwards.
+QString unknown();
+// COMMIT was sent, its answer lost, and the server confirmed the commit after reconnecting.
+QString saved();
+// A list or value could not be read.
+QString notRead();
+// A statement run on its own (autocommit) whose answer was lost.
+QString commandUnknown();
+// The link broke where nothing more is known about the action.
+QString interrupted();
+// Whether the error's message is one of these (and not the driver's own words).
+bool isWorded(const DbError& error);
+}  // namespace lostlink
+
 // A value typed by the user that cannot go into a statement (a number box holding letters,
 // an impossible date). Raised before anything is sent, so nothing is written.
 class InputError : public std::exception {

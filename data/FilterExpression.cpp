@@ -198,9 +198,27 @@ private:
                m_tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
 
+    // The parser and every walk over the tree recurse once per level: a text nested deeper
+    // than any filter of the windows (a paste of thousands of brackets) would overflow the
+    // stack. Brackets and "not" count as levels; so does each link of an and/or chain, which
+    // makes a tree as deep as it is long, so the links of the whole text are counted.
+    static constexpr int kMaxNesting = 200;
+    static constexpr int kMaxChain = 1000;
+
+    void tooDeep() const {
+        const QString shown = m_text.size() > 60 ? m_text.left(60) + QStringLiteral("…") : m_text;
+        throw DbError(QStringLiteral("Условие фильтра «%1» слишком сложное: больше %2 вложенных "
+                                     "скобок или больше %3 связок and/or")
+                          .arg(shown)
+                          .arg(kMaxNesting)
+                          .arg(kMaxChain),
+                      QStringLiteral("54001"));
+    }
+
     std::unique_ptr<Node> orExpr() {
         auto left = andExpr();
         while (isKeyword("or")) {
+            if (++m_links > kMaxChain) tooDeep();
             advance();
             auto node = std::make_unique<Node>();
             node->kind = Node::Or;
@@ -214,6 +232,7 @@ private:
     std::unique_ptr<Node> andExpr() {
         auto left = notExpr();
         while (isKeyword("and")) {
+            if (++m_links > kMaxChain) tooDeep();
             advance();
             auto node = std::make_unique<Node>();
             node->kind = Node::And;
@@ -227,6 +246,7 @@ private:
     std::unique_ptr<Node> notExpr() {
         if (isKeyword("not")) {
             advance();
+            Level level(*this);
             auto node = std::make_unique<Node>();
             node->kind = Node::Not;
             node->left = notExpr();
@@ -234,6 +254,7 @@ private:
         }
         if (m_tok.kind == Token::LParen) {
             advance();
+            Level level(*this);
             auto inner = orExpr();
             if (m_tok.kind != Token::RParen)
                 syntaxError(m_text, QStringLiteral("нет закрывающей скобки"));
@@ -242,6 +263,14 @@ private:
         }
         return comparison();
     }
+
+    struct Level {
+        Parser& parser;
+        explicit Level(Parser& p) : parser(p) {
+            if (++parser.m_nesting > kMaxNesting) parser.tooDeep();
+        }
+        ~Level() { --parser.m_nesting; }
+    };
 
     std::unique_ptr<Node> comparison() {
         auto node = std::make_unique<Node>();
@@ -415,6 +444,8 @@ private:
     const QString& m_text;
     qsizetype m_pos = 0;
     Token m_tok;
+    int m_nesting = 0;  // brackets and "not" open at the current token
+    int m_links = 0;    // "and"/"or" of the whole text
 };
 
 // --- Binding ----------------------------------------------------------------------------------

@@ -18,8 +18,10 @@ struct Node;
 // as wildcards; text comparisons ignore case too; '' inside quotes is one quote; "= null" is
 // "is null". A comparison with a null cell is false.
 //
-// Parsed once per filter text; bound to the columns of each open (field names are resolved
-// then); evaluated a column at a time over all rows.
+// Parsed when a filter text is set or switched on and again at each open; bound to the columns
+// of the open result (field names are resolved then); evaluated a column at a time over all
+// rows. Nesting is limited (brackets and "not" 200 deep, 1000 and/or links in all), so that a
+// pasted monster is refused instead of overflowing the stack.
 class Expression {
 public:
     Expression();
@@ -27,7 +29,7 @@ public:
     Expression(Expression&&) noexcept;
     Expression& operator=(Expression&&) noexcept;
 
-    // Throws DbError when the text does not parse.
+    // Throws DbError when the text does not parse or is nested beyond the limits.
     static Expression parse(const QString& text);
 
     // Throws DbError for an unknown field or a value that cannot be compared with the field.

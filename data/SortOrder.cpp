@@ -12,6 +12,26 @@
 
 namespace sortorder {
 
+namespace {
+
+[[noreturn]] void badSort(const QString& text) {
+    // A pasted text can be huge; the message shows its start.
+    const QString shown = text.size() > 60 ? text.left(60) + QStringLiteral("…") : text;
+    throw DbError(QStringLiteral("Ошибка в порядке сортировки «%1»").arg(shown),
+                  QStringLiteral("42601"));
+}
+
+// A field name of a result: letters, digits, '_' and '$'. Brackets, quotes and operators are
+// refused here rather than reported as a field that does not exist.
+bool isFieldName(const QString& name) {
+    if (name.isEmpty()) return false;
+    for (QChar c : name)
+        if (!c.isLetterOrNumber() && c != u'_' && c != u'$') return false;
+    return true;
+}
+
+}  // namespace
+
 std::vector<Key> parse(const QString& text) {
     std::vector<Key> keys;
     const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -27,8 +47,8 @@ std::vector<Key> parse(const QString& text) {
         else if (words.size() > 2 ||
                  (words.size() == 2 &&
                   words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) != 0))
-            throw DbError(QStringLiteral("Ошибка в порядке сортировки «%1»").arg(text),
-                          QStringLiteral("42601"));
+            badSort(text);
+        if (!isFieldName(key.name)) badSort(text);
         keys.push_back(key);
     }
     return keys;

@@ -8,13 +8,18 @@
 namespace sql {
 
 // 'text' with every quote doubled (the server keeps standard_conforming_strings on, so a
-// backslash is an ordinary character).
+// backslash is an ordinary character). A NUL character cannot be stored in a text: throws
+// InputError.
 QString text(const QString& value);
+
+// Whether a number may be below zero.
+enum class Sign { Any, NonNegative };
 
 // A typed decimal: blanks around it are dropped, an empty box counts as 0, then it must be a
 // plain number with at most one ',' or '.'; the result has the database's separator.
 // Throws InputError naming the box (what) otherwise.
-QString number(const QString& typed, const QString& what = QString());
+// With Sign::NonNegative a value below zero is refused the same way.
+QString number(const QString& typed, const QString& what = QString(), Sign sign = Sign::Any);
 
 // A typed whole number (optional sign, digits). Throws InputError otherwise; empty counts as 0.
 QString integer(const QString& typed, const QString& what = QString());

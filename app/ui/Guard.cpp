@@ -1,24 +1,56 @@
 #include "app/ui/Guard.h"
 
+#include <QStringList>
 #include <exception>
 
+#include "app/ui/BusyPointer.h"
 #include "app/ui/Messages.h"
 #include "data/DbError.h"
 
+namespace {
+
+// The wait pointer and the data layer's notices work from the first handler on, whichever
+// program links the toolkit.
+[[maybe_unused]] const bool feedbackInstalled = (installDataFeedback(), true);
+
+int handlerDepth = 0;
+QStringList pendingNotices;
+// A box about the lost link is open: a timer firing meanwhile does not add another.
+bool lostLinkBoxOpen = false;
+
+void showPendingNotices() {
+    while (!pendingNotices.isEmpty()) Messages::info(pendingNotices.takeFirst());
+}
+
+}  // namespace
+
 QString dbErrorText(const DbError& error) {
-    if (!error.isConnectionLost()) return error.message();
-    QString text = QStringLiteral(
-        "Связь с сервером базы данных потеряна. Последнее действие могло не выполниться; "
-        "перезапустите программу и проверьте данные.");
-    if (!error.message().isEmpty()) text += QStringLiteral("\n\n") + error.message();
-    return text;
+    // The data layer words a lost link itself (see lostlink): what is known about the action.
+    // The driver's text says nothing the user can act on and is not shown.
+    // "Нет соединения" (08003) is the client's own: no link was ever there to break.
+    if (error.isConnectionLost() && !lostlink::isWorded(error) &&
+        error.sqlState() != QLatin1String("08003"))
+        return lostlink::interrupted();
+    return error.message();
+}
+
+void noticeAfterHandler(const QString& text) {
+    pendingNotices << text;
+    if (handlerDepth == 0) showPendingNotices();
 }
 
 void guarded(const std::function<void()>& handler) {
+    ++handlerDepth;
     try {
         handler();
     } catch (const DbError& e) {
-        Messages::error(dbErrorText(e));
+        if (!e.isConnectionLost()) {
+            Messages::error(dbErrorText(e));
+        } else if (!lostLinkBoxOpen) {
+            lostLinkBoxOpen = true;
+            Messages::error(dbErrorText(e));
+            lostLinkBoxOpen = false;
+        }
     } catch (const InputError& e) {
         Messages::error(e.message());
     } catch (const std::exception& e) {
@@ -26,4 +58,6 @@ void guarded(const std::function<void()>& handler) {
     } catch (...) {
         Messages::error(QStringLiteral("Непредвиденная ошибка программы."));
     }
+    // Shown once the handler is over (the list reopened after a write, say).
+    if (--handlerDepth == 0) showPendingNotices();
 }

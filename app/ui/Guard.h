@@ -11,12 +11,16 @@ class DbError;
 
 // The default error display. Handlers do not catch database or input errors themselves: every
 // handler is connected through here, an error ends the handler and is shown in the "Ошибка"
-// box, and no exception ever reaches the Qt event loop.
+// box, and no exception ever reaches the Qt event loop. While a box about a lost link is open,
+// another lost-link error (a timer's) is not shown on top of it.
 void guarded(const std::function<void()>& handler);
 
-// The text shown for a database error; a lost connection says so plainly before the driver's
-// own words, and claims nothing was done.
+// The text shown for a database error: the error's own message (a lost link is worded by the
+// data layer: saved, not saved or not known, never the driver's text).
 QString dbErrorText(const DbError& error);
+
+// A "Сообщение" box shown once the running handler is over (at once when none runs).
+void noticeAfterHandler(const QString& text);
 
 // Wraps a handler for connect(): the wrapper takes whatever the signal passes, hands it on when
 // the handler wants it and runs the handler through guarded().

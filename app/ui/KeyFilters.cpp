@@ -1,7 +1,15 @@
 #include "app/ui/KeyFilters.h"
 
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QValidator>
+#include <memory>
+
+#include "app/ui/Messages.h"
+#include "data/DbError.h"
+#include "data/SqlText.h"
 
 namespace {
 
@@ -47,10 +55,53 @@ private:
     DecimalPoint m_point;
 };
 
+// The caption the user sees beside the box, for the message.
+QString captionOf(const QLineEdit* edit) {
+    for (const QWidget* w = edit->parentWidget(); w; w = w->parentWidget()) {
+        if (const auto* form = qobject_cast<const QFormLayout*>(w->layout()))
+            if (const auto* label =
+                    qobject_cast<const QLabel*>(form->labelForField(const_cast<QLineEdit*>(edit))))
+                return label->text().remove(QLatin1Char('&'));
+    }
+    for (const QLabel* label : edit->window()->findChildren<QLabel*>())
+        if (label->buddy() == edit) return label->text().remove(QLatin1Char('&'));
+    return QString();
+}
+
+// QLineEdit lets its validator undo a change only when the text before it was acceptable: once
+// code has put in a text the validator refuses (a stored value, say), any paste goes through -
+// an item was saved with a length of -5 that way. A box without a minus key therefore refuses
+// a minus itself, whatever the text before, with the message the number check gives.
+void refuseMinus(QLineEdit* edit) {
+    edit->setProperty(kNoMinusProperty, true);
+    auto accepted = std::make_shared<QString>(edit->text());
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [accepted](const QString& text) {
+        if (!text.contains(u'-')) *accepted = text;
+    });
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, accepted](const QString& text) {
+        if (!text.contains(u'-')) return;
+        QString message;
+        try {
+            sql::number(text, captionOf(edit), sql::Sign::NonNegative);
+            return;  // "-0" and the like: not below zero
+        } catch (const InputError& e) {
+            message = e.message();
+        }
+        edit->setText(*accepted);
+        // After the line edit has finished its own handling of the key or paste.
+        QMetaObject::invokeMethod(
+            edit, [message] { Messages::error(message); }, Qt::QueuedConnection);
+    });
+}
+
 }  // namespace
 
-void installDigitFilter(QLineEdit* edit) { edit->setValidator(new DigitValidator(edit)); }
+void installDigitFilter(QLineEdit* edit) {
+    edit->setValidator(new DigitValidator(edit));
+    refuseMinus(edit);
+}
 
 void installDecimalFilter(QLineEdit* edit, bool allowNegative, DecimalPoint point) {
     edit->setValidator(new DecimalValidator(allowNegative, point, edit));
+    if (!allowNegative) refuseMinus(edit);
 }

@@ -1,6 +1,11 @@
 #include "data/odbc/Connection.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "data/Feedback.h"
 #include "data/odbc/OdbcApi.h"
+#include "data/odbc/Statement.h"
 
 namespace odbc {
 
@@ -8,10 +13,31 @@ using detail::succeeded;
 
 namespace {
 
-const QString kLostMessage =
-    QStringLiteral("Связь с сервером базы данных потеряна. Изменения не сохранены.");
-
 SQLHDBC dbc(void* handle) { return static_cast<SQLHDBC>(handle); }
+
+// A reconnect must not hang the program on a network that swallows packets.
+constexpr SQLULEN kReconnectTimeoutSeconds = 10;
+
+// The driver option that hands every stored "\n" back as "\r\n": a text read and saved again
+// would change, and locate and filters would miss it. The connection string of the login
+// stays as written; the driver gets the option switched off after it, which wins over the
+// string and over the data source.
+QString withoutLineFeedConversion(const QString& odbcConnectionString) {
+    QString text = odbcConnectionString.trimmed();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char(';'))) text += QLatin1Char(';');
+    return text + QStringLiteral("LFConversion=0;");
+}
+
+// Runs one query on its own and returns the first column of its first row as text.
+QString scalarText(Connection& connection, const QString& sql) {
+    Statement st(connection);
+    st.execDirect(sql);
+    st.bind(0, BindAs::Text, 64);
+    QString value;
+    if (st.fetchBlock() > 0 && !st.isNull(0, 0)) value = st.text(0, 0);
+    st.drain();
+    return value;
+}
 
 }  // namespace
 
@@ -21,6 +47,11 @@ Connection::~Connection() { close(); }
 
 void Connection::open(const QString& odbcConnectionString) {
     close();
+    m_connectionString = odbcConnectionString;
+    connect(false);
+}
+
+void Connection::connect(bool reconnecting) {
     SQLHENV env = detail::environment();
     if (env == SQL_NULL_HENV)
         throw DbError(QStringLiteral("Не удалось инициализировать диспетчер драйверов ODBC"),
@@ -29,7 +60,10 @@ void Connection::open(const QString& odbcConnectionString) {
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &h)))
         throw detail::diagnostics(SQL_HANDLE_ENV, env,
                                   QStringLiteral("Не удалось создать соединение ODBC"));
-    QByteArray text = detail::toDriver(odbcConnectionString);
+    if (reconnecting)
+        SQLSetConnectAttr(h, SQL_ATTR_LOGIN_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(kReconnectTimeoutSeconds), SQL_IS_UINTEGER);
+    QByteArray text = detail::toDriver(withoutLineFeedConversion(m_connectionString));
     const SQLRETURN rc = SQLDriverConnect(h, nullptr, detail::bytes(text), SQLSMALLINT(text.size()),
                                           nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!succeeded(rc)) {
@@ -68,12 +102,52 @@ bool Connection::isDead() const {
     return succeeded(rc) && dead == SQL_CD_TRUE;
 }
 
+void Connection::reopen() {
+    feedback::BusyScope wait;
+    // The old session is gone on the server; what it held open is rolled back there.
+    m_inTransaction = false;
+    m_failed = false;
+    if (m_dbc) {
+        if (m_open) SQLDisconnect(dbc(m_dbc));
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc(m_dbc));
+        m_dbc = nullptr;
+    }
+    m_open = false;
+    m_lost = true;
+    try {
+        connect(true);
+    } catch (const DbError& e) {
+        qWarning("reconnect failed: %s", e.what());
+        throw DbError(lostlink::unreachable(), QStringLiteral("08001"));
+    }
+}
+
+void Connection::reopenIfLost() {
+    if (m_inTransaction || m_connectionString.isEmpty()) return;
+    if (m_lost || isDead()) reopen();
+}
+
+void Connection::verify() {
+    if (m_inTransaction || m_connectionString.isEmpty()) return;
+    feedback::BusyScope wait;
+    reopenIfLost();
+    if (!m_open) return;
+    try {
+        Statement ping(*this);
+        ping.execDirect(QStringLiteral("select 1"));
+        ping.drain();
+    } catch (const DbError& e) {
+        if (!e.isConnectionLost() && !isDead()) throw;
+        reopen();
+    }
+}
+
 void Connection::begin() {
-    if (!m_open)
+    if (!m_open && !m_lost)
         throw DbError(QStringLiteral("Нет соединения с базой данных"), QStringLiteral("08003"));
     if (m_inTransaction)
         throw DbError(QStringLiteral("Транзакция уже открыта"), QStringLiteral("25001"));
-    if (isDead()) throw DbError(kLostMessage, QStringLiteral("08S01"));
+    verify();
     const SQLRETURN rc =
         SQLSetConnectAttr(dbc(m_dbc), SQL_ATTR_AUTOCOMMIT,
                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
@@ -85,17 +159,19 @@ void Connection::begin() {
     }
     m_inTransaction = true;
     m_failed = false;
+    m_commitRecovered = false;
     m_failState.clear();
     m_failMessage.clear();
 }
 
 void Connection::commit() {
     if (!m_inTransaction) return;
+    feedback::BusyScope wait;
     // The driver's COMMIT succeeds on a dead link and commits around a failed statement, so
     // success is decided here, before and after asking it.
     if (isDead()) {
         rollback();
-        throw DbError(kLostMessage, QStringLiteral("08S01"));
+        throw DbError(lostlink::notSaved(), QStringLiteral("08S01"));
     }
     if (m_failed) {
         const QString state = m_failState.isEmpty() ? QStringLiteral("25P02") : m_failState;
@@ -105,24 +181,92 @@ void Connection::commit() {
         rollback();
         throw DbError(message, state);
     }
+    // The transaction's own id, so that a COMMIT whose answer is lost can be looked up later.
+    // None is assigned while the transaction has written nothing: then nothing can be lost.
+    QString xid;
+    qint64 backend = 0;
+    try {
+        Statement st(*this);
+        st.execDirect(QStringLiteral(
+            "select pg_current_xact_id_if_assigned()::text, pg_backend_pid()::bigint"));
+        st.bind(0, BindAs::Text, 32);
+        st.bind(1, BindAs::Int64);
+        if (st.fetchBlock() > 0) {
+            if (!st.isNull(0, 0)) xid = st.text(0, 0);
+            backend = st.int64(1, 0);
+        }
+        st.drain();
+    } catch (const DbError&) {
+        // COMMIT has not been sent: whatever happened, the transaction is not saved.
+        const bool lost = isDead();
+        rollback();
+        if (lost) throw DbError(lostlink::notSaved(), QStringLiteral("08S01"));
+        throw;
+    }
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc(m_dbc), SQL_COMMIT);
     if (!succeeded(rc)) {
         DbError error = detail::diagnostics(SQL_HANDLE_DBC, m_dbc,
                                             QStringLiteral("Не удалось завершить транзакцию"));
-        noteError(error);
-        rollback();
-        if (error.isConnectionLost())
-            throw DbError(kLostMessage + QLatin1Char('\n') + error.message(), error.sqlState());
-        throw error;
+        if (!error.isConnectionLost() && !isDead()) {
+            // The server answered and refused (a deferred check): nothing was committed.
+            noteError(error);
+            rollback();
+            throw error;
+        }
+        m_lost = true;
     }
     if (isDead()) {
-        rollback();
-        throw DbError(kLostMessage, QStringLiteral("08S01"));
+        resolveLostCommit(xid, backend);
+        return;
     }
     SQLSetConnectAttr(dbc(m_dbc), SQL_ATTR_AUTOCOMMIT,
                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
     m_inTransaction = false;
     m_failed = false;
+}
+
+// COMMIT went out and no answer came back: the server may have committed or not. A fresh
+// session asks it about the transaction's id; the action is never sent again.
+void Connection::resolveLostCommit(const QString& xid, qint64 backend) {
+    m_inTransaction = false;
+    m_failed = false;
+    if (xid.isEmpty()) {
+        // The transaction wrote nothing, so there is nothing to look up.
+        try {
+            reopen();
+        } catch (const DbError&) {
+        }
+        throw DbError(lostlink::notSaved(), QStringLiteral("08S01"));
+    }
+    QString status;
+    try {
+        reopen();
+        const QString ask =
+            QStringLiteral("select pg_xact_status('%1'::xid8)").arg(xid.toULongLong());
+        status = scalarText(*this, ask);
+        if (status == QLatin1String("in progress") && backend > 0) {
+            // The old session has not noticed yet that its client is gone; it is ours, so end
+            // it: its transaction then commits or aborts for good.
+            scalarText(*this, QStringLiteral("select pg_terminate_backend(%1)").arg(backend));
+            QElapsedTimer waited;
+            waited.start();
+            while (status == QLatin1String("in progress") && waited.elapsed() < 5000) {
+                QThread::msleep(50);
+                status = scalarText(*this, ask);
+            }
+        }
+    } catch (const DbError& e) {
+        qWarning("commit outcome not known: %s", e.what());
+        throw DbError(lostlink::unknown(), QStringLiteral("08007"));
+    }
+    if (status == QLatin1String("committed")) {
+        m_commitRecovered = true;
+        feedback::notice(lostlink::saved());
+        return;
+    }
+    if (status == QLatin1String("aborted"))
+        throw DbError(lostlink::notSaved(), QStringLiteral("08S01"));
+    throw DbError(lostlink::unknown(), QStringLiteral("08007"));
 }
 
 void Connection::rollback() {

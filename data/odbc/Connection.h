@@ -10,6 +10,12 @@ namespace odbc {
 // Every failing statement run on this connection while a transaction is open marks the
 // transaction as failed (see Transaction): the driver's own COMMIT would otherwise commit
 // whatever ran around the failure.
+//
+// A lost link (backend ended, server restarted, network down) is remembered. The connection
+// reopens itself, with the string it was opened with, where no statement of an unfinished
+// action can be lost by it: before a transaction begins, before a statement run on its own,
+// and when a read finds the link gone (Dataset reads again once). A statement that failed
+// because of the link is never sent again by the data layer.
 class Connection {
 public:
     Connection();
@@ -24,16 +30,31 @@ public:
     bool isOpen() const;
     // SQL_ATTR_CONNECTION_DEAD, or a statement already failed with a connection-lost state.
     bool isDead() const;
+    // The string of the last open, as written.
+    const QString& connectionString() const { return m_connectionString; }
+
+    // Opens again with the same string. Throws DbError (lostlink::unreachable) when the server
+    // cannot be reached; the connection then stays lost.
+    void reopen();
+    // Outside a transaction: reopens a connection known to be lost. Does not ask the server.
+    void reopenIfLost();
+    // Outside a transaction: asks the server for a trivial answer and reopens when the link
+    // turns out to be gone (a backend ended while the program sat idle is only noticed so).
+    void verify();
 
     // Transaction control: begin switches autocommit off; commit/rollback end it and switch
-    // autocommit on again. commit throws DbError when the connection is dead or a statement
-    // of the transaction failed (after rolling back).
+    // autocommit on again. begin verifies the link first. commit throws DbError when a
+    // statement of the transaction failed (after rolling back) or when the link broke; a
+    // commit whose answer was lost is looked up on the server after reconnecting (see
+    // commit()).
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
     void markFailed() { m_failed = true; }
     bool transactionFailed() const { return m_failed; }
+    // The last commit lost its answer and the server confirmed it afterwards.
+    bool lastCommitRecovered() const { return m_commitRecovered; }
 
     // Driver handle for Statement; opaque to everybody else.
     void* handle() const { return m_dbc; }
@@ -44,12 +65,17 @@ public:
     void noteError(const DbError& error);
 
 private:
+    void connect(bool reconnecting);
+    void resolveLostCommit(const QString& xid, qint64 backend);
+
     void* m_dbc = nullptr;
+    QString m_connectionString;
     bool m_open = false;
     bool m_inTransaction = false;
     bool m_failed = false;
     bool m_lost = false;
-    QString m_failState;    // first failure of the open transaction
+    bool m_commitRecovered = false;
+    QString m_failState;  // first failure of the open transaction
     QString m_failMessage;
 };
 

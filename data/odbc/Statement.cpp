@@ -12,8 +12,8 @@ using detail::succeeded;
 struct Statement::Binding {
     BindAs as = BindAs::Text;
     SQLSMALLINT cType = SQL_C_CHAR;
-    SQLLEN width = 0;        // bytes of one value's buffer
-    qint64 valuesAt = 0;     // offsets into the first slot of the buffers
+    SQLLEN width = 0;     // bytes of one value's buffer
+    qint64 valuesAt = 0;  // offsets into the first slot of the buffers
     qint64 indicatorsAt = 0;
 };
 
@@ -34,11 +34,30 @@ Statement::Statement(Connection& connection) : m_connection(connection) {
         connection.noteError(error);
         throw error;
     }
+    // The block fetch relies on every one of these: a refused bind offset, say, would make both
+    // slots share one buffer and hand the storing thread rows that the next fetch overwrites.
+    // A driver that refuses one (or changes the value: SQL_SUCCESS_WITH_INFO) is not used.
+    const struct {
+        SQLINTEGER attribute;
+        SQLPOINTER value;
+    } settings[] = {
+        {SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN)},
+        {SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(BlockRows))},
+        {SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched},
+        {SQL_ATTR_ROW_BIND_OFFSET_PTR, &m_bindOffset},
+    };
+    for (const auto& setting : settings) {
+        if (SQLSetStmtAttr(h, setting.attribute, setting.value, 0) == SQL_SUCCESS) continue;
+        DbError error = detail::diagnostics(
+            SQL_HANDLE_STMT, h,
+            QStringLiteral("Драйвер ODBC не принял настройку блочного чтения строк (атрибут %1)")
+                .arg(setting.attribute));
+        SQLFreeHandle(SQL_HANDLE_STMT, h);
+        throw DbError(
+            QStringLiteral("Драйвер ODBC не поддерживает блочное чтение строк: ") + error.message(),
+            error.sqlState());
+    }
     m_stmt = h;
-    SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-    SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(BlockRows)), 0);
-    SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0);
-    SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_OFFSET_PTR, &m_bindOffset, 0);
 }
 
 Statement::~Statement() {
@@ -48,6 +67,14 @@ Statement::~Statement() {
 void Statement::fail(const QString& fallback) {
     DbError error = detail::diagnostics(SQL_HANDLE_STMT, m_stmt, fallback);
     m_connection.noteError(error);
+    if (error.isConnectionLost()) {
+        // The driver's words say the same whatever happened; what the user is told depends on
+        // whether a transaction was open (then nothing of it is kept) - Dataset and Command
+        // say it for the statements run on their own.
+        qWarning("connection lost: %s", error.what());
+        throw DbError(m_connection.inTransaction() ? lostlink::notSaved() : lostlink::interrupted(),
+                      error.sqlState(), error.nativeCode());
+    }
     throw error;
 }
 
@@ -61,6 +88,13 @@ void Statement::execDirect(const QString& sql) {
     unbindAll();
     SQLFreeStmt(stmt(m_stmt), SQL_CLOSE);
     m_hasResult = false;
+    // The driver ends the text at a NUL character: the rest would be lost or give a raw syntax
+    // error. sql::text refuses such a value first, quoting it; this is the last line of defence
+    // for texts built some other way.
+    if (sql.contains(QChar(0)))
+        throw InputError(
+            QStringLiteral("Текст содержит недопустимый символ с кодом 0; команда не "
+                           "отправлена. Удалите этот символ и повторите."));
     QByteArray text = detail::toDriver(sql);
     const SQLRETURN rc = SQLExecDirect(stmt(m_stmt), detail::bytes(text), SQLINTEGER(text.size()));
     // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
@@ -208,8 +242,9 @@ void Statement::allocateBuffers() {
     for (size_t c = 0; c < m_bindings.size(); ++c) {
         const Binding* b = m_bindings[c].get();
         if (!b) continue;
-        const SQLRETURN rc = SQLBindCol(h, SQLUSMALLINT(c + 1), b->cType, m_buffers.data() + b->valuesAt,
-                                        b->width, reinterpret_cast<SQLLEN*>(m_buffers.data() + b->indicatorsAt));
+        const SQLRETURN rc =
+            SQLBindCol(h, SQLUSMALLINT(c + 1), b->cType, m_buffers.data() + b->valuesAt, b->width,
+                       reinterpret_cast<SQLLEN*>(m_buffers.data() + b->indicatorsAt));
         if (!succeeded(rc)) fail(QStringLiteral("Не удалось связать столбец результата"));
     }
 }
@@ -247,8 +282,8 @@ void Statement::readOverlongTexts(int slot, int rows) {
                 const qsizetype start = whole.size();
                 whole.resize(start + qsizetype(piece));
                 SQLLEN got = 0;
-                const SQLRETURN rc = SQLGetData(h, SQLUSMALLINT(c + 1), SQL_C_CHAR, whole.data() + start,
-                                                SQLLEN(piece), &got);
+                const SQLRETURN rc = SQLGetData(h, SQLUSMALLINT(c + 1), SQL_C_CHAR,
+                                                whole.data() + start, SQLLEN(piece), &got);
                 if (rc == SQL_NO_DATA || (succeeded(rc) && got == SQL_NULL_DATA)) {
                     whole.resize(start);
                     break;
@@ -271,7 +306,8 @@ const char* Statement::cell(const Binding& b, int row, int slot) const {
 }
 
 qint64 Statement::indicator(const Binding& b, int row, int slot) const {
-    return reinterpret_cast<const SQLLEN*>(m_buffers.data() + m_slotBytes * slot + b.indicatorsAt)[row];
+    return reinterpret_cast<const SQLLEN*>(m_buffers.data() + m_slotBytes * slot +
+                                           b.indicatorsAt)[row];
 }
 
 bool Statement::isNull(int column, int row, int slot) const {
@@ -297,7 +333,9 @@ QByteArrayView Statement::utf8(int column, int row, int slot) const {
     return {};
 }
 
-QString Statement::text(int column, int row, int slot) const { return QString::fromUtf8(utf8(column, row, slot)); }
+QString Statement::text(int column, int row, int slot) const {
+    return QString::fromUtf8(utf8(column, row, slot));
+}
 
 qint64 Statement::julianDay(int column, int row, int slot) const {
     const Binding& b = *m_bindings[column];

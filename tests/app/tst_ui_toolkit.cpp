@@ -29,6 +29,7 @@
 #include "common/TestDb.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
+#include "data/Feedback.h"
 #include "data/odbc/Connection.h"
 
 namespace {
@@ -95,6 +96,8 @@ private slots:
     void guardShowsError();
     void guardStopsHandlerAtFailedStatement();
     void guardPassesSignalArguments();
+    void guardShowsOneLostLinkBoxAtATime();
+    void noticeAfterHandlerAndBusyPointer();
 
     void modalHookRunsNestedFlow();
     void showModalRunsExecWithoutHook();
@@ -229,12 +232,17 @@ void TestUiToolkit::guardShowsError_data() {
     QTest::newRow("database error as the driver says it")
         << "db"
         << "ERROR: duplicate key value" << QString();
+    // A lost link is told in Russian only, and only what is known; the driver's English text
+    // (the same whatever happened) is not shown.
     QTest::newRow("server ended the session") << "57P01"
-                                              << "Связь с сервером базы данных потеряна."
-                                              << "terminating connection";
+                                              << "Связь с сервером базы данных прервалась."
+                                              << "Проверьте, сохранилось ли";
     QTest::newRow("network gone") << "08S01"
-                                  << "Связь с сервером базы данных потеряна."
-                                  << "could not send data";
+                                  << "Связь с сервером базы данных прервалась."
+                                  << "Проверьте, сохранилось ли";
+    QTest::newRow("lost link worded by the data layer")
+        << "worded"
+        << "Сервер базы данных недоступен. Из этого действия ничего не записано." << QString();
     QTest::newRow("bad number typed") << "input"
                                       << "Неверное число: 12,,5" << QString();
     QTest::newRow("anything else") << "std"
@@ -253,6 +261,7 @@ void TestUiToolkit::guardShowsError() {
         if (thrown == "57P01")
             throw DbError(QStringLiteral("FATAL: terminating connection"), "57P01");
         if (thrown == "08S01") throw DbError(QStringLiteral("could not send data"), "08S01");
+        if (thrown == "worded") throw DbError(lostlink::unreachable(), "08001");
         if (thrown == "input") throw InputError(QStringLiteral("Неверное число: 12,,5"));
         if (thrown == "std") throw std::runtime_error("Файл отчёта не найден");
         after = true;
@@ -264,6 +273,64 @@ void TestUiToolkit::guardShowsError() {
     QCOMPARE(rec.boxes[0].icon, MsgIcon::Error);
     QVERIFY2(rec.boxes[0].text.startsWith(shownStart), qPrintable(rec.boxes[0].text));
     QVERIFY(rec.boxes[0].text.contains(shownAlso));
+    QVERIFY(!rec.boxes[0].text.contains(QLatin1String("terminating")));
+    QVERIFY(!rec.boxes[0].text.contains(QLatin1String("could not")));
+}
+
+// A timer whose handler fails while the box about the lost link is still open must not pile a
+// second box on top of it; an ordinary error still shows.
+void TestUiToolkit::guardShowsOneLostLinkBoxAtATime() {
+    QList<MessageRecord> boxes;
+    Messages::setResponder([&](const MessageRecord& r) {
+        boxes << r;
+        if (boxes.size() == 1) {
+            guarded([] { throw DbError(lostlink::unreachable(), "08001"); });
+            guarded([] { throw DbError(QStringLiteral("ERROR: duplicate key value"), "23505"); });
+        }
+        return QMessageBox::Ok;
+    });
+    guarded([] { throw DbError(lostlink::unreachable(), "08001"); });
+    Messages::setResponder({});
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].text, lostlink::unreachable());
+    QCOMPARE(boxes[1].text, QStringLiteral("ERROR: duplicate key value"));
+}
+
+// The data layer's notice (a commit confirmed after the link broke) comes after the handler,
+// once the window has done what follows a successful write; the pointer shows the waits and is
+// back to normal afterwards, however the waits nest.
+void TestUiToolkit::noticeAfterHandlerAndBusyPointer() {
+    BoxRecorder rec;
+    QStringList order;
+    QList<bool> busyDuringWait;
+    guarded([&] {
+        {
+            feedback::BusyScope outer;
+            {
+                feedback::BusyScope inner;
+                busyDuringWait << (QApplication::overrideCursor() != nullptr);
+            }
+            busyDuringWait << (QApplication::overrideCursor() != nullptr);
+            feedback::notice(QStringLiteral("Сервер подтвердил: изменения сохранены."));
+        }
+        order << QStringLiteral("list reopened");
+        QCOMPARE(rec.boxes.size(), 0);
+    });
+    QCOMPARE(busyDuringWait, QList<bool>({true, true}));
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(order, QStringList{QStringLiteral("list reopened")});
+    QCOMPARE(rec.boxes.size(), 1);
+    QCOMPARE(rec.boxes[0].caption, QStringLiteral("Сообщение"));
+
+    // A real open waits under the pointer too.
+    Dataset ds(&m_conn);
+    ds.setSql(QStringLiteral("select 1 as one"));
+    bool busyInOpen = false;
+    QObject::connect(&ds, &Dataset::aboutToReset, &ds,
+                     [&] { busyInOpen = QApplication::overrideCursor() != nullptr; });
+    ds.open();
+    QVERIFY(busyInOpen);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 void TestUiToolkit::guardStopsHandlerAtFailedStatement() {

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <QThread>
 #include <QTextStream>
+#include <QThread>
 #include <memory>
 
 #include "data/ConnectionStrings.h"
@@ -34,8 +34,8 @@ struct PgConn {
     }
     ~PgConn() { PQfinish(conn); }
 
-    // Returns the result; a failure aborts the test program with the message, since a broken
-    // fixture makes every later check meaningless.
+    // Returns the result; a failure throws with the server's message (exec and scalar turn it
+    // into a failure of the running test).
     std::unique_ptr<PGresult, void (*)(PGresult*)> run(const QString& sql) const {
         PGresult* r = PQexec(conn, sql.toUtf8().constData());
         const auto st = PQresultStatus(r);
@@ -67,7 +67,8 @@ TestDb::TestDb() {
             admin.run(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, templateName()));
             break;
         } catch (const std::exception& e) {
-            if (attempt == 20 || !QByteArray(e.what()).contains("being accessed by other users")) throw;
+            if (attempt == 20 || !QByteArray(e.what()).contains("being accessed by other users"))
+                throw;
             QThread::msleep(250);
         }
     }
@@ -88,14 +89,25 @@ QString TestDb::connectionString(const QString& login, const QString& password) 
     return connstr::driver(QStringLiteral("127.0.0.1"), m_name, login, password, port());
 }
 
+namespace {
+
+// The odbc.ini of this test process; removed when the process ends.
+struct OdbcIni {
+    QString path = QDir::temp().filePath(QStringLiteral("orvel-odbc-%1.ini").arg(::getpid()));
+    ~OdbcIni() { QFile::remove(path); }
+};
+
+}  // namespace
+
 QString TestDb::dataSource() const {
-    static const QString file =
-        QDir::temp().filePath(QStringLiteral("orvel-odbc-%1.ini").arg(::getpid()));
+    static const OdbcIni processIni;
+    const QString& file = processIni.path;
     qputenv("ODBCINI", file.toLocal8Bit());
     QFile ini(file);
     if (!ini.open(QIODevice::Append | QIODevice::Text)) qFatal("cannot write %s", qPrintable(file));
     QTextStream out(&ini);
-    out << '[' << m_name << "]\nDriver = PostgreSQL Unicode\nServername = 127.0.0.1\nPort = " << port()
+    out << '[' << m_name
+        << "]\nDriver = PostgreSQL Unicode\nServername = 127.0.0.1\nPort = " << port()
         << "\nDatabase = " << m_name
         << "\nBoolsAsChar = 1\nMaxVarcharSize = 255\nMaxLongVarcharSize = 8190\n"
            "TextAsLongVarchar = 1\nUseDeclareFetch = 0\nUseServerSidePrepare = 1\n\n";

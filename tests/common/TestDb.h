@@ -20,7 +20,8 @@ public:
                              const QString& password = QStringLiteral("plumvex")) const;
 
     // An ODBC data source of the same name as this database, in an odbc.ini of this test
-    // process (ODBCINI points there), so the login's data-source form reaches this database.
+    // process (ODBCINI points there; the file goes when the process ends), so the login's
+    // data-source form reaches this database.
     QString dataSource() const;
 
     // Runs SQL as sys; a failure ends the test with the server's message.

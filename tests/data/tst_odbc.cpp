@@ -366,8 +366,11 @@ void TestOdbc::connectionLostDuringTransaction() {
         QVERIFY(lost.isConnectionLost());
     }
     QCOMPARE(db.count(QStringLiteral("from t_item")), 0);
-    // Later statements say the same instead of pretending.
-    QVERIFY(runFailing(c, QStringLiteral("select 1")).isConnectionLost());
+    // The next action reconnects with the same string and runs; the failed insert is not
+    // sent again behind the user's back.
+    run(c, QStringLiteral("insert into t_item values (3, 'c')"));
+    QCOMPARE(db.scalar(QStringLiteral("select string_agg(id::text, ',') from t_item")),
+             QStringLiteral("3"));
 }
 
 void TestOdbc::connectionLostBeforeCommit() {

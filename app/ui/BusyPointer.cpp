@@ -1,0 +1,35 @@
+#include "app/ui/BusyPointer.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include "app/ui/Guard.h"
+#include "data/Feedback.h"
+
+namespace {
+
+// Set by the begin hook only when it changed the pointer, so that the end hook restores exactly
+// what was set, whatever happened to the application in between.
+bool pointerSet = false;
+
+bool inWindowThread() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+}  // namespace
+
+void installDataFeedback() {
+    feedback::setBusyHooks(
+        [] {
+            if (!inWindowThread()) return;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            pointerSet = true;
+        },
+        [] {
+            if (!pointerSet || !inWindowThread()) return;
+            pointerSet = false;
+            QApplication::restoreOverrideCursor();
+        });
+    feedback::setNoticeHook([](const QString& text) { noticeAfterHandler(text); });
+}

@@ -1,0 +1,44 @@
+#include "data/Feedback.h"
+
+namespace feedback {
+
+namespace {
+
+struct Hooks {
+    std::function<void()> begin;
+    std::function<void()> end;
+    std::function<void(const QString&)> notice;
+};
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+// Per thread: a wait in the fetch thread never touches the pointer of the window thread.
+thread_local int depth = 0;
+
+}  // namespace
+
+void setBusyHooks(std::function<void()> begin, std::function<void()> end) {
+    hooks().begin = std::move(begin);
+    hooks().end = std::move(end);
+}
+
+BusyScope::BusyScope() {
+    if (depth++ == 0 && hooks().begin) hooks().begin();
+}
+
+BusyScope::~BusyScope() {
+    if (--depth == 0 && hooks().end) hooks().end();
+}
+
+void setNoticeHook(std::function<void(const QString&)> notice) {
+    hooks().notice = std::move(notice);
+}
+
+void notice(const QString& text) {
+    if (hooks().notice) hooks().notice(text);
+}
+
+}  // namespace feedback
