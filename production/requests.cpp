@@ -524,8 +524,10 @@ bool TForm44::save() {
     if (!behaviours::allFilled({m_productRow->text(), m_quantityEdit->text(), m_priceEdit->text()}))
         return false;
     // Both numbers are checked before anything is asked or written.
-    const QString cnt = sql::number(m_quantityEdit->text(), QStringLiteral("Количество"));
-    const QString price = sql::number(m_priceEdit->text(), QStringLiteral("Цена"));
+    const QString cnt =
+        sql::number(m_quantityEdit->text(), QStringLiteral("Количество"), sql::Sign::NonNegative);
+    const QString price =
+        sql::number(m_priceEdit->text(), QStringLiteral("Цена"), sql::Sign::NonNegative);
 
     // A colour chosen for a product made without one is not written, so the duplicate is
     // looked for under the colour that would be written.

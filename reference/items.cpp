@@ -384,11 +384,16 @@ QString TForm7::buildStatement() const {
     const QVariant kindKey = m_kindBox->keyValue();
     if (kindKey.isValid() && kindKey.toLongLong() > 0) kind = sql::key(kindKey.toLongLong());
 
-    const QString massa = sql::number(m_massEdit->text(), QStringLiteral("Расх. МТР"));
-    const QString width = sql::number(m_lengthEdit->text(), QStringLiteral("Длина (мм)"));
-    const QString thick = sql::number(m_thickEdit->text(), QStringLiteral("Толщина (мм)"));
-    const QString ralCons = sql::number(m_paintEdit->text(), QStringLiteral("Расх. краски"));
-    const QString massaKg = sql::number(m_weightEdit->text(), QStringLiteral("Масса"));
+    const QString massa =
+        sql::number(m_massEdit->text(), QStringLiteral("Расх. МТР"), sql::Sign::NonNegative);
+    const QString width =
+        sql::number(m_lengthEdit->text(), QStringLiteral("Длина (мм)"), sql::Sign::NonNegative);
+    const QString thick =
+        sql::number(m_thickEdit->text(), QStringLiteral("Толщина (мм)"), sql::Sign::NonNegative);
+    const QString ralCons =
+        sql::number(m_paintEdit->text(), QStringLiteral("Расх. краски"), sql::Sign::NonNegative);
+    const QString massaKg =
+        sql::number(m_weightEdit->text(), QStringLiteral("Масса"), sql::Sign::NonNegative);
 
     // Painted exactly when some paint is used per piece.
     QString number = ralCons;

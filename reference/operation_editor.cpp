@@ -103,7 +103,8 @@ bool TForm10::save() {
     // Everything typed is checked before anything is sent.
     const QString orderby =
         sql::integer(m_positionEdit->text().trimmed(), QStringLiteral("№ по порядку"));
-    const QString price = sql::number(m_priceEdit->text(), QStringLiteral("Цена"));
+    const QString price =
+        sql::number(m_priceEdit->text(), QStringLiteral("Цена"), sql::Sign::NonNegative);
     bool ok = false;
     const int state = m_stateBox->keyValue().toInt(&ok);
     if (!ok) throw InputError(QStringLiteral("Не выбран вид операции."));
