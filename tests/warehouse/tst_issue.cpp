@@ -148,7 +148,7 @@ private slots:
         QFETCH(QString, rowsAfter);
         QFETCH(QString, reservesAfter);
         if (!fixture.isEmpty()) m_db->exec(fixture);
-        QString offered, need, shownQuantity;
+        QString offered, need, shownQuantity, needTyped;
         const int result = reserveWith(401, 0, 1, [&](FormBase* w) {
             offered = text(w, "Edit1");
             need = control<QLabel>(w, "Label5")->text();
@@ -158,12 +158,17 @@ private slots:
                 QTest::keyClicks(edit, typed);
             }
             shownQuantity = text(w, "Edit1");
+            // Leaving the box shows the blank for the quantity typed.
+            QFocusEvent leave(QEvent::FocusOut);
+            QApplication::sendEvent(control<QLineEdit>(w, "Edit1"), &leave);
+            needTyped = control<QLabel>(w, "Label5")->text();
             choose(w, 12, paintStock);
             click(w, "Button1");
         });
         QCOMPARE(offered, QStringLiteral("200"));
         QCOMPARE(need, QStringLiteral("200"));
         if (typed.contains('.')) QCOMPARE(shownQuantity, QString(typed).replace('.', ','));
+        QCOMPARE(needTyped, shownQuantity);  // one blank a piece
         QCOMPARE(boxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
         QCOMPARE(result, box.isEmpty() ? 1 : 0);
         QCOMPARE(bracketLines(), linesAfter);
