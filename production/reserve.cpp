@@ -11,7 +11,6 @@
 #include "app/forms.h"
 #include "app/ui/DbGrid.h"
 #include "app/ui/DbText.h"
-#include "app/ui/Display.h"
 #include "app/ui/Guard.h"
 #include "app/ui/ListBehaviours.h"
 #include "app/ui/Messages.h"
@@ -94,6 +93,10 @@ QString purchaseLine(qint64 item, double shortage, const QString& request, qint6
 void refreshLines() {
     Dataset& lines = DataModule6->app_spec;
     if (lines.isOpen()) behaviours::reopenKeepingPlace(lines);
+}
+
+void refreshProducts() {
+    if (Form46) Form46->refreshKeepingPlace();
 }
 
 bool ask(const QString& question) { return Messages::question(QStringLiteral("Запрос"), question); }
@@ -287,7 +290,7 @@ int TForm48::orderShortage(int kind, const RequestLine& line) {
                 return 0;
             }
             refreshLines();
-            Form46->refreshKeepingPlace();
+            refreshProducts();
             Messages::info(QStringLiteral("Создана заявка на закупку МТР"));
         } else if (exists(derivedRequestSql, QStringLiteral("id_app_spec"), line.id)) {
             Messages::error(QStringLiteral("Заявка на производство заготовок уже создана"));
@@ -303,7 +306,7 @@ int TForm48::orderShortage(int kind, const RequestLine& line) {
                 Messages::error(refusal);
                 return 0;
             }
-            Form46->refreshKeepingPlace();
+            refreshProducts();
             refreshLines();
             Messages::info(QStringLiteral("Создана заявка на производство заготовок"));
         }
@@ -314,7 +317,7 @@ int TForm48::orderShortage(int kind, const RequestLine& line) {
             Messages::error(refusal);
             return 0;
         }
-        Form46->refreshKeepingPlace();
+        refreshProducts();
         Messages::info(QStringLiteral("Создана заявка на закупку краски"));
         return 0;
     }
