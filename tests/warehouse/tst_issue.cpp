@@ -2,7 +2,6 @@
 // and issuing them for the excess of a work record.
 #include <libpq-fe.h>
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QSemaphore>
 #include <QtTest>
@@ -368,7 +367,7 @@ private slots:
         m_db->exec(QStringLiteral("update stk_stocks.stock set count=200, reserve=0 where id=14"));
         QSemaphore inFlight;
         std::thread other;
-        qint64 waited = 0;
+        bool windowWaited = false;
         reserveWith(401, 0, 1, [&](FormBase* w) {
             other = std::thread([&, name = m_db->name()] {
                 const QByteArray info =
@@ -382,19 +381,24 @@ private slots:
                                "update stk_stocks.stock set reserve=reserve+200 where id=14 "
                                "and count-reserve>=200"));
                 inFlight.release();
-                QThread::msleep(600);
+                // Ends its transaction only once the window's save waits for this row.
+                for (int i = 0; i < 200 && !windowWaited; ++i) {
+                    PGresult* r = PQexec(c,
+                                         "select count(*) from pg_stat_activity where datname = "
+                                         "current_database() and wait_event_type = 'Lock'");
+                    windowWaited = PQntuples(r) == 1 && QByteArray(PQgetvalue(r, 0, 0)) != "0";
+                    PQclear(r);
+                    if (!windowWaited) QThread::msleep(50);
+                }
                 PQclear(PQexec(c, otherCommits ? "commit" : "rollback"));
                 PQfinish(c);
             });
             inFlight.acquire();
             choose(w, 12, 11);
-            QElapsedTimer timer;
-            timer.start();
             click(w, "Button1");
-            waited = timer.elapsed();
         });
         other.join();
-        QVERIFY2(waited >= 400, qPrintable(QString::number(waited)));  // it did wait for the other
+        QVERIFY(windowWaited);
         QCOMPARE(m_db->scalar(QStringLiteral(
                      "select concat_ws('/', trim_scale(count), trim_scale(reserve)) from "
                      "stk_stocks.stock where id=14")),
