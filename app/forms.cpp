@@ -2,7 +2,9 @@
 
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
+#include "production/current_production.h"
 #include "production/requests.h"
+#include "production/reserve.h"
 #include "reference/contractors.h"
 #include "reference/departments.h"
 #include "reference/items.h"
@@ -13,6 +15,7 @@
 #include "reference/positions.h"
 #include "reference/processes.h"
 #include "reference/roles.h"
+#include "warehouse/issue.h"
 
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
@@ -32,6 +35,9 @@ TForm41* Form41 = nullptr;
 TForm42* Form42 = nullptr;
 TForm43* Form43 = nullptr;
 TForm44* Form44 = nullptr;
+TForm46* Form46 = nullptr;
+TForm48* Form48 = nullptr;
+TForm72* Form72 = nullptr;
 TForm3* Form3 = nullptr;
 TForm4* Form4 = nullptr;
 TForm7* Form7 = nullptr;
@@ -68,6 +74,9 @@ void createForms() {
     Form42 = new TForm42;
     Form43 = new TForm43;
     Form44 = new TForm44;
+    Form46 = new TForm46;
+    Form48 = new TForm48;
     Form303 = new TForm303;
     Form58 = new TForm58;
+    Form72 = new TForm72;
 }
