@@ -16,6 +16,7 @@
 #include "app/ui/Messages.h"
 #include "data/DataModule.h"
 #include "data/Transaction.h"
+#include "production/current_production.h"
 #include "production/requests.h"
 #include "reference/contractors.h"
 #include "reference/departments.h"
@@ -78,7 +79,7 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
     item(m, "N33", QStringLiteral("Движение"));
 
     m = menu(bar, "N18", QStringLiteral("Производство"));
-    item(m, "N25", QStringLiteral("Номенклатура"));
+    item(m, "N25", QStringLiteral("Номенклатура"), [] { Form46->showFromMenu(); });
     item(m, "N26", QStringLiteral("Заявки"));  // never enabled
     item(m, "N27", QStringLiteral("Табель"));
 
