@@ -57,17 +57,21 @@ QPalette paletteOf(const BuiltInStyle& s, QStyle* style) {
     p.setColor(QPalette::ToolTipText, s.text);
     p.setColor(QPalette::Highlight, s.highlight);
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Disabled, QPalette::Text, s.text.lighter(s.window.lightness() < 128 ? 60 : 250));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, p.color(QPalette::Disabled, QPalette::Text));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, p.color(QPalette::Disabled, QPalette::Text));
+    p.setColor(QPalette::Disabled, QPalette::Text,
+               s.text.lighter(s.window.lightness() < 128 ? 60 : 250));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText,
+               p.color(QPalette::Disabled, QPalette::Text));
+    p.setColor(QPalette::Disabled, QPalette::WindowText,
+               p.color(QPalette::Disabled, QPalette::Text));
     return p;
 }
 
 void writeLines(const QStringList& lines) {
     QFile f(filePath());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw std::runtime_error(
-            QStringLiteral("Не удалось записать файл стиля %1: %2").arg(filePath(), f.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Не удалось записать файл стиля %1: %2")
+                                     .arg(filePath(), f.errorString())
+                                     .toStdString());
     QTextStream out(&f);
     for (const QString& line : lines) out << line << '\n';
 }

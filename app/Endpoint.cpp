@@ -31,8 +31,8 @@ void setArgumentsForTests(const QStringList& arguments) { g_testArguments = argu
 
 QString Endpoint::mainCaption() const {
     if (driverMode())
-        return QStringLiteral("ORVEL.ERP (сервер: ") + server + QStringLiteral(", БД: ") + database +
-               QLatin1Char(')');
+        return QStringLiteral("ORVEL.ERP (сервер: ") + server + QStringLiteral(", БД: ") +
+               database + QLatin1Char(')');
     return QStringLiteral("ORVEL.ERP (Data Source: ") + dataSource + QLatin1Char(')');
 }
 

@@ -7,7 +7,8 @@
 struct LoginRights {
     bool referenceData = true;   // the "Справочники" menu
     bool addWorkRecords = true;  // "Добавить" in the production journal
-    bool journalFrozen = false;  // the journal only shows: no shift switches, day off, refresh, grid, date
+    bool journalFrozen =
+        false;  // the journal only shows: no shift switches, day off, refresh, grid, date
 };
 
 LoginRights rightsFor(const QString& login);

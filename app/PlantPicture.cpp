@@ -21,8 +21,8 @@ QPixmap plantPicture(const QSize& size) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 150));
     for (int i = 0; i < 5; ++i)
-        p.drawEllipse(QPointF(w * 0.16 + i * w * 0.035, h * 0.22 - i * h * 0.035), w * (0.02 + i * 0.007),
-                      h * (0.025 + i * 0.008));
+        p.drawEllipse(QPointF(w * 0.16 + i * w * 0.035, h * 0.22 - i * h * 0.035),
+                      w * (0.02 + i * 0.007), h * (0.025 + i * 0.008));
 
     const QColor wall(0x8c, 0x5a, 0x46), roof(0x5a, 0x5e, 0x66), glass(0xd8, 0xe6, 0xee);
     // Chimney.
@@ -45,7 +45,8 @@ QPixmap plantPicture(const QSize& size) {
     p.drawPath(teeth);
     p.setBrush(glass);
     for (int i = 0; i < n; ++i)
-        p.drawRect(QRectF(shopLeft + i * step + step * 0.2, shopTop + h * 0.06, step * 0.6, h * 0.08));
+        p.drawRect(
+            QRectF(shopLeft + i * step + step * 0.2, shopTop + h * 0.06, step * 0.6, h * 0.08));
     // Gate of the paint shop.
     p.setBrush(QColor(0x4a, 0x50, 0x58));
     p.drawRect(QRectF(shopLeft + step * 2.2, ground - h * 0.12, step * 0.6, h * 0.12));
@@ -61,7 +62,8 @@ QPixmap plantPicture(const QSize& size) {
     p.setBrush(roof);
     p.drawPath(gable);
     p.setBrush(QColor(0x6a, 0x60, 0x50));
-    p.drawRect(QRectF(whLeft + (whRight - whLeft) * 0.3, ground - h * 0.12, (whRight - whLeft) * 0.4, h * 0.12));
+    p.drawRect(QRectF(whLeft + (whRight - whLeft) * 0.3, ground - h * 0.12,
+                      (whRight - whLeft) * 0.4, h * 0.12));
     // A gear over the gate: what the plant makes.
     p.setBrush(QColor(0xe0, 0xa0, 0x30));
     const QPointF c((whLeft + whRight) / 2, whTop + h * 0.035);

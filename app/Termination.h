@@ -9,6 +9,6 @@ namespace termination {
 void terminate();
 bool requested();
 void setHandler(std::function<void()> handler);  // empty: the real one
-void reset();                                     // tests: forget an earlier request
+void reset();                                    // tests: forget an earlier request
 
 }  // namespace termination

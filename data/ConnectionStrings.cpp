@@ -44,8 +44,9 @@ QString adoValue(const QString& text, const QString& key, const QString& next) {
     int start = text.indexOf(head, 0, Qt::CaseInsensitive);
     if (start < 0) return QString();
     start += head.size();
-    int end = next.isEmpty() ? -1 : text.indexOf(QLatin1Char(';') + next + QLatin1Char('='), start,
-                                                 Qt::CaseInsensitive);
+    int end = next.isEmpty() ? -1
+                             : text.indexOf(QLatin1Char(';') + next + QLatin1Char('='), start,
+                                            Qt::CaseInsensitive);
     if (end < 0) end = next.isEmpty() ? text.size() : text.indexOf(QLatin1Char(';'), start);
     if (end < 0) end = text.size();
     return text.mid(start, end - start);
@@ -58,8 +59,8 @@ QString toOdbc(const QString& connectionString) {
         return connectionString;
     const QString password = adoValue(connectionString, QStringLiteral("Password"),
                                       QStringLiteral("Persist Security Info"));
-    const QString login = adoValue(connectionString, QStringLiteral("User ID"),
-                                   QStringLiteral("Data Source"));
+    const QString login =
+        adoValue(connectionString, QStringLiteral("User ID"), QStringLiteral("Data Source"));
     const QString dsn = adoValue(connectionString, QStringLiteral("Data Source"), QString());
     return QStringLiteral("DSN=") + odbcValue(dsn) + QStringLiteral(";UID=") + odbcValue(login) +
            QStringLiteral(";PWD=") + odbcValue(password);

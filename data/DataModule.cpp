@@ -25,8 +25,8 @@ const QString staffpos = QStringLiteral(
 const QString role = QStringLiteral(
     R"sql(select *, case when b_active then '+' else '-' end as yesno from adm_role.roles order by s_caption)sql");
 
-const QString jur_person = QStringLiteral(
-    R"sql(select jp.* from cmn_contractor.jur_person jp order by jp.s_caption)sql");
+const QString jur_person =
+    QStringLiteral(R"sql(select jp.* from cmn_contractor.jur_person jp order by jp.s_caption)sql");
 
 const QString nomenclature = QStringLiteral(
     R"sql(select n.*, d.s_caption s_department from cmn_inventory_items.nomenclature n, cmn_department.department d where d.id=n.id_department order by s_caption)sql");
@@ -34,8 +34,8 @@ const QString nomenclature = QStringLiteral(
 const QString inventory_items = QStringLiteral(
     R"sql(select ii.*, (CASE ii.ral WHEN true THEN '+' END) as s_ral, it.s_caption as s_type, n.s_caption as s_nom,  m.s_identification, (select count(pt.id) from  mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id) as tp_cnt,pt2.id_gds, ii2.marka as s_caption_gds from cmn_inventory_items.inventory_items ii left join cmn_inventory_items.ii_type it on ii.id_type = it.id left join cmn_inventory_items.nomenclature n on ii.id_nom = n.id left join  cmn_msm.msm m on m.id = ii.id_msm left join mnf_proc_tech.proc_tech pt2 on ii.id=pt2.id_inventory_items left join cmn_inventory_items.inventory_items ii2 on ii2.id=pt2.id_gds where ii.id<>0 order by ii.marka)sql");
 
-const QString operation_type = QStringLiteral(
-    R"sql(select * from mnf_operation.operation_type order by s_caption)sql");
+const QString operation_type =
+    QStringLiteral(R"sql(select * from mnf_operation.operation_type order by s_caption)sql");
 
 const QString operation = QStringLiteral(
     R"sql(select distinct o.*, ot.s_caption s_type, ii.marka, os.s_caption s_state from mnf_operation.operation o, mnf_operation.operation_type ot, cmn_inventory_items.inventory_items ii, mnf_operation.operation_state os where ii.id=o.id_inventory_items and ot.id = o.id_type and o.id_proc_tech = :id_proc_tech and os.id = o.id_state order by orderby)sql");

@@ -72,7 +72,7 @@ public:
     // Cursor over the visible rows.
     int recordCount() const;
     bool isEmpty() const { return recordCount() == 0; }
-    int recNo() const;        // 1-based; 0 when empty or closed
+    int recNo() const;         // 1-based; 0 when empty or closed
     void setRecNo(int recNo);  // clamped to 1..recordCount
     void first();
     void last();
@@ -88,7 +88,7 @@ public:
     int fieldIndex(const QString& name) const;  // -1 when absent (case-insensitive)
     QString fieldName(int column) const;
     FieldType fieldType(int column) const;
-    int fieldScale(int column) const;  // digits after the point of a Decimal column
+    int fieldScale(int column) const;        // digits after the point of a Decimal column
     Field field(const QString& name) const;  // throws DbError when there is no such field
     Field field(int column) const { return Field(this, column); }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds, starts a throwaway PostgreSQL server, runs every test with CTest, stops the
-# server and exits with CTest's status.
+# Sets up, builds, starts a throwaway PostgreSQL server, checks the layout of the C++ files, runs
+# every test with CTest, stops the server and exits with the combined status.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/pglib.sh"
@@ -31,6 +31,8 @@ export QT_QPA_PLATFORM=offscreen
 export ORVEL_ROOT="$root"
 
 status=0
+# Every C++ file as .clang-format lays it out.
+"$root/scripts/format.sh" --check || status=1
 (cd "${BUILD_DIR:-$root/build}" && ctest --output-on-failure -j "$(nproc)" "$@") || status=$?
 # The smoke run over the main menu, on the local demo database like a newcomer's.
 if [ $# -eq 0 ]; then

@@ -1,7 +1,6 @@
 // Start-up: the remembered style and the build stamp.
-#include <QtTest>
-
 #include <QStyle>
+#include <QtTest>
 
 #include "app/AppStyle.h"
 #include "app/BuildStamp.h"
@@ -54,7 +53,8 @@ private slots:
     void emptyFirstLineAppendsTheFallback_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("empty first line") << QByteArray("\nFusion\n") << QByteArray("\nFusion\nWindows\n");
+        QTest::newRow("empty first line")
+            << QByteArray("\nFusion\n") << QByteArray("\nFusion\nWindows\n");
         QTest::newRow("empty file") << QByteArray() << QByteArray("Windows\n");
     }
     void emptyFirstLineAppendsTheFallback() {
@@ -88,9 +88,12 @@ private slots:
         QTest::addColumn<QString>("time");
         QTest::addColumn<int>("yyyymmdd");
         QTest::addColumn<int>("seconds");
-        QTest::newRow("blank before the day") << "Jul  9 2024" << "16:29:22" << 20240709 << 59362;
-        QTest::newRow("two-digit day") << "Dec 31 2026" << "00:00:01" << 20261231 << 1;
-        QTest::newRow("malformed") << "July 9 2024" << "bad" << 0 << 0;
+        QTest::newRow("blank before the day") << "Jul  9 2024"
+                                              << "16:29:22" << 20240709 << 59362;
+        QTest::newRow("two-digit day") << "Dec 31 2026"
+                                       << "00:00:01" << 20261231 << 1;
+        QTest::newRow("malformed") << "July 9 2024"
+                                   << "bad" << 0 << 0;
     }
     void buildStamp() {
         QFETCH(QString, date);

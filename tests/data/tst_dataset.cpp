@@ -175,9 +175,11 @@ void TestDataset::longTextRoundTrip() {
     TestDb db;
     db.exec(QStringLiteral("create table t_long(id int, s text)"));
     db.exec(QStringLiteral(
-        "insert into t_long select g, case when g % 250 = 3 then repeat('Жук-beetle ', 450 + g % 1000) "
-        "when g = 1001 then repeat('я', 5000) when g % 100 = 7 then 'Ёж 中文 😀 ' || g "
-        "when g % 17 = 0 then null else 'short ' || g end from generate_series(1, %1) g").arg(rows));
+                "insert into t_long select g, case when g % 250 = 3 then repeat('Жук-beetle ', 450 "
+                "+ g % 1000) "
+                "when g = 1001 then repeat('я', 5000) when g % 100 = 7 then 'Ёж 中文 😀 ' || g "
+                "when g % 17 = 0 then null else 'short ' || g end from generate_series(1, %1) g")
+                .arg(rows));
     odbc::Connection c;
     c.open(db.connectionString());
     Dataset ds(&c);
@@ -187,8 +189,9 @@ void TestDataset::longTextRoundTrip() {
     for (int r = 0; r < ds.recordCount(); ++r) {
         const int id = int(ds.integer(r, 0));
         QCOMPARE(id, r + 1);
-        const QString expected = id % 250 == 3 ? QStringLiteral("Жук-beetle ").repeated(450 + id % 1000)
-                                 : id == 1001  ? QString(5000, QChar(0x44F))
+        const QString expected = id % 250 == 3
+                                     ? QStringLiteral("Жук-beetle ").repeated(450 + id % 1000)
+                                 : id == 1001    ? QString(5000, QChar(0x44F))
                                  : id % 100 == 7 ? QStringLiteral("Ёж 中文 😀 %1").arg(id)
                                  : id % 17 == 0  ? QString()
                                                  : QStringLiteral("short %1").arg(id);
