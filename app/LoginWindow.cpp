@@ -43,10 +43,10 @@ TForm23::TForm23(QWidget* parent) : FormBase(parent) {
     m_logInButton->setDefault(true);
     m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
     m_cancelButton->setObjectName(QStringLiteral("Button2"));
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(5500);
-    Timer1->setSingleShot(true);
+    m_endTimer = new QTimer(this);
+    m_endTimer->setObjectName(QStringLiteral("Timer1"));
+    m_endTimer->setInterval(5500);
+    m_endTimer->setSingleShot(true);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Логин"), m_loginEdit);
@@ -64,7 +64,7 @@ TForm23::TForm23(QWidget* parent) : FormBase(parent) {
     onClicked(m_logInButton, this, [this] { logIn(); });
     connect(m_cancelButton, &QPushButton::clicked, this, &QWidget::close);
     connect(m_styleBox, &QComboBox::activated, this, guard([this] { applyStyle(); }));
-    connect(Timer1, &QTimer::timeout, this, [] { termination::terminate(); });
+    connect(m_endTimer, &QTimer::timeout, this, [] { termination::terminate(); });
 
     setupWindow(true);
     QStringList styles = appstyle::names();
@@ -160,3 +160,5 @@ void TForm23::done(int result) {
     // The login window is the application's main form.
     termination::terminate();
 }
+
+void TForm23::endProgramSoon() { m_endTimer->start(); }

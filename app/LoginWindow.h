@@ -21,9 +21,9 @@ public:
     // it connects the data module with the built-in account.
     explicit TForm23(QWidget* parent = nullptr);
 
-    // Ends the program 5.5 s after a version mismatch, also while the mismatch box waits for
-    // an answer; the version check starts it.
-    QTimer* Timer1;
+    // After a version mismatch: ends the program in 5.5 s, also while the mismatch box still
+    // waits for an answer.
+    void endProgramSoon();
 
 protected:
     bool event(QEvent* e) override;
@@ -43,4 +43,5 @@ private:
     QLabel* m_serverLabel;        // "Label3": server and database from the command line
     QPushButton* m_logInButton;   // "Button1": "Вход"
     QPushButton* m_cancelButton;  // "Button2": "Отмена"
+    QTimer* m_endTimer;           // "Timer1": 5.5 s after a version mismatch
 };

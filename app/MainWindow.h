@@ -13,10 +13,6 @@ public:
     // data module and the login window too.
     explicit TForm1(QWidget* parent = nullptr);
 
-    // This client's build, recomputed by every version check.
-    int build_date = 0;  // yyyymmdd
-    int build_time = 0;  // seconds since midnight
-
     // Set by the login: which server and database the client works on.
     void setServerCaption(const QString& caption);
     // Set by the login: whether the user may open the reference data ("Справочники").

@@ -1,10 +1,7 @@
 #include "app/VersionCheck.h"
 
-#include <QTimer>
-
 #include "app/BuildStamp.h"
 #include "app/LoginWindow.h"
-#include "app/MainWindow.h"
 #include "app/Termination.h"
 #include "app/forms.h"
 #include "app/ui/Messages.h"
@@ -38,9 +35,7 @@ namespace {
 
 void check() {
     const BuildStamp stamp = buildStamp();
-    Form1->build_date = buildDateOf(stamp.date);
-    Form1->build_time = buildTimeOf(stamp.time);
-    const qint64 date = Form1->build_date, time = Form1->build_time;
+    const qint64 date = buildDateOf(stamp.date), time = buildTimeOf(stamp.time);
 
     Dataset& ver = DataModule6->ver;
     ver.close();
@@ -63,7 +58,7 @@ void check() {
         tr.commit();
     } else if (d > date || (d == date && t > time)) {
         // The timer ends the program even while the box waits for an answer.
-        Form23->Timer1->start();
+        Form23->endProgramSoon();
         Messages::error(versionMismatchText);
         termination::terminate();
     }
