@@ -23,6 +23,7 @@
 #include "app/ui/Messages.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
+#include "shopfloor/journal.h"
 
 TForm23::TForm23(QWidget* parent) : FormBase(parent) {
     setWindowTitle(QStringLiteral("Авторизация"));
@@ -127,6 +128,7 @@ void TForm23::logIn() {
 
     loginSession.rights = rightsFor(login);
     Form1->allowReferenceData(loginSession.rights.referenceData);
+    Form45->applyLogin(loginSession.user_login, loginSession.user_password, loginSession.rights);
 
     for (Dataset* shift :
          {&DataModule6->Smena1, &DataModule6->Smena2, &DataModule6->Smena3, &DataModule6->Smena4})

@@ -27,6 +27,7 @@
 #include "reference/positions.h"
 #include "reference/processes.h"
 #include "reference/roles.h"
+#include "shopfloor/journal.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
     m = menu(bar, "N18", QStringLiteral("Производство"));
     item(m, "N25", QStringLiteral("Номенклатура"), [] { Form46->showFromMenu(); });
     item(m, "N26", QStringLiteral("Заявки"));  // never enabled
-    item(m, "N27", QStringLiteral("Табель"));
+    item(m, "N27", QStringLiteral("Табель"), [] { Form45->showFromMenu(); });
 
     m = menu(bar, "N16", QStringLiteral("Маркетинг"));
     item(m, "N17", QStringLiteral("Заявки в производство"), [] { Form41->showFromMenu(); });

@@ -15,6 +15,8 @@
 #include "reference/positions.h"
 #include "reference/processes.h"
 #include "reference/roles.h"
+#include "shopfloor/journal.h"
+#include "shopfloor/work_record.h"
 #include "warehouse/issue.h"
 
 TForm1* Form1 = nullptr;
@@ -47,6 +49,8 @@ TForm10* Form10 = nullptr;
 TForm23* Form23 = nullptr;
 TForm33* Form33 = nullptr;
 TForm303* Form303 = nullptr;
+TForm11* Form11 = nullptr;
+TForm45* Form45 = nullptr;
 
 void createForms() {
     new TForm1;  // sets Form1 itself and creates DataModule6 and Form23
@@ -59,6 +63,7 @@ void createForms() {
     Form8 = new TForm8;
     Form9 = new TForm9;
     Form10 = new TForm10;
+    Form11 = new TForm11;
     Form14 = new TForm14;
     Form26 = new TForm26;
     Form27 = new TForm27;
@@ -74,6 +79,7 @@ void createForms() {
     Form42 = new TForm42;
     Form43 = new TForm43;
     Form44 = new TForm44;
+    Form45 = new TForm45;
     Form46 = new TForm46;
     Form48 = new TForm48;
     Form303 = new TForm303;
