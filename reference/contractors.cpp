@@ -78,7 +78,13 @@ ContractorPickHandBack TForm34::assignToPurchaseDoc(Dataset& purchaseDoc) {
 
 void TForm34::pickSupplierFor(int callerTag) {
     pickFor(callerTag);
-    const auto release = qScopeGuard([] { contractors().close(); });
+    // Put back as a close of the list puts it back, however the list was left.
+    const auto release = qScopeGuard([this] {
+        contractors().close();
+        contractors().setSql(TDataModule6::jurPersonSql);
+        const QSignalBlocker block(m_requestsBox);
+        m_requestsBox->setChecked(false);
+    });
     {
         const QSignalBlocker block(m_requestsBox);
         m_requestsBox->setChecked(true);

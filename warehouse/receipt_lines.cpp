@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/forms.h"
 #include "app/ui/DbGrid.h"
@@ -241,7 +242,8 @@ QString TForm38::writeAcceptance(qint64 lineId) {
 
     const double stockPrice = m_itemStock.field(QStringLiteral("price")).asFloat();
     const double stockCount = m_itemStock.field(QStringLiteral("cnt")).asFloat();
-    if (stockCount + quantity == 0)
+    // Quantities carry six decimals: anything closer to zero than that is zero.
+    if (std::abs(stockCount + quantity) < 1e-9)
         return QStringLiteral(
             "Невозможно рассчитать среднюю цену: количество ТМЦ на складах вместе со строкой "
             "равно нулю!");

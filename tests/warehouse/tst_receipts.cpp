@@ -339,6 +339,8 @@ private slots:
         if (contractor) {
             QCOMPARE(suppliers, QStringList({"4", "5"}));
             QVERIFY(suppliersOnly);
+            // Whoever opens the contractors next sees all of them.
+            QCOMPARE(DataModule6->jur_person.sql(), TDataModule6::jurPersonSql);
         }
         QCOMPARE(boxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
         const QString which =
