@@ -17,6 +17,7 @@
 #include "data/DataModule.h"
 #include "data/Transaction.h"
 #include "production/current_production.h"
+#include "production/demand.h"
 #include "production/requests.h"
 #include "reference/contractors.h"
 #include "reference/departments.h"
@@ -28,6 +29,7 @@
 #include "reference/processes.h"
 #include "reference/roles.h"
 #include "shopfloor/journal.h"
+#include "warehouse/raw_stock.h"
 
 namespace {
 
@@ -71,11 +73,11 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
     item(m, "N20", QStringLiteral("Администрарование"), [] { Form35->showFromMenu(); });
 
     m = menu(bar, "N29", QStringLiteral("Снабжение"));
-    item(m, "N30", QStringLiteral("Потребность"));
+    item(m, "N30", QStringLiteral("Потребность"), [] { Form59->showFromMenu(); });
     item(m, "N31", QStringLiteral("Закупка"));
 
     m = menu(bar, "N13", QStringLiteral("Склады"));
-    item(m, "N15", QStringLiteral("Склад сырья и заготовок"));
+    item(m, "N15", QStringLiteral("Склад сырья и заготовок"), [] { Form36->showFromMenu(); });
     item(m, "N14", QStringLiteral("Склад ГП и заготовок"));
     item(m, "N33", QStringLiteral("Движение"));
 

@@ -3,6 +3,7 @@
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "production/current_production.h"
+#include "production/demand.h"
 #include "production/requests.h"
 #include "production/reserve.h"
 #include "reference/contractors.h"
@@ -18,6 +19,9 @@
 #include "shopfloor/journal.h"
 #include "shopfloor/work_record.h"
 #include "warehouse/issue.h"
+#include "warehouse/raw_stock.h"
+#include "warehouse/receipt_lines.h"
+#include "warehouse/receipts.h"
 
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
@@ -32,12 +36,20 @@ TForm31* Form31 = nullptr;
 TForm32* Form32 = nullptr;
 TForm34* Form34 = nullptr;
 TForm35* Form35 = nullptr;
+TForm36* Form36 = nullptr;
+TForm37* Form37 = nullptr;
+TForm38* Form38 = nullptr;
+TForm39* Form39 = nullptr;
+TForm40* Form40 = nullptr;
 TForm58* Form58 = nullptr;
+TForm59* Form59 = nullptr;
+TForm65* Form65 = nullptr;
 TForm41* Form41 = nullptr;
 TForm42* Form42 = nullptr;
 TForm43* Form43 = nullptr;
 TForm44* Form44 = nullptr;
 TForm46* Form46 = nullptr;
+TForm47* Form47 = nullptr;
 TForm48* Form48 = nullptr;
 TForm72* Form72 = nullptr;
 TForm3* Form3 = nullptr;
@@ -75,14 +87,22 @@ void createForms() {
     Form33 = new TForm33;
     Form34 = new TForm34;
     Form35 = new TForm35;
+    Form36 = new TForm36;
+    Form37 = new TForm37;
+    Form38 = new TForm38;
+    Form39 = new TForm39;
+    Form40 = new TForm40;
     Form41 = new TForm41;
     Form42 = new TForm42;
     Form43 = new TForm43;
     Form44 = new TForm44;
     Form45 = new TForm45;
     Form46 = new TForm46;
+    Form47 = new TForm47;
     Form48 = new TForm48;
     Form303 = new TForm303;
     Form58 = new TForm58;
+    Form59 = new TForm59;
+    Form65 = new TForm65;
     Form72 = new TForm72;
 }

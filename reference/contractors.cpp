@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -73,6 +74,23 @@ ContractorPickHandBack TForm34::assignToPurchaseDoc(Dataset& purchaseDoc) {
                                 sql::key(purchaseDoc.field(QStringLiteral("id")).asInteger()));
         behaviours::reopenAt(purchaseDoc, recNo);
     };
+}
+
+void TForm34::pickSupplierFor(int callerTag) {
+    pickFor(callerTag);
+    // Put back as a close of the list puts it back, however the list was left.
+    const auto release = qScopeGuard([this] {
+        contractors().close();
+        contractors().setSql(TDataModule6::jurPersonSql);
+        const QSignalBlocker block(m_requestsBox);
+        m_requestsBox->setChecked(false);
+    });
+    {
+        const QSignalBlocker block(m_requestsBox);
+        m_requestsBox->setChecked(true);
+    }
+    showRequestsOnly(true);
+    showModal();
 }
 
 void TForm34::showEvent(QShowEvent* event) {

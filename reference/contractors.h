@@ -48,6 +48,11 @@ public:
                 edit->setText(jp.field(QStringLiteral("s_full_caption")).asString().trimmed());
         };
     }
+    // Opened by a receipt-order header to pick the supplier: pick mode for `callerTag` over
+    // the contractors that have a purchase document, "Заявки" ticked. jur_person is closed
+    // again when the list returns.
+    void pickSupplierFor(int callerTag);
+
     // The purchase request list's hand-back: the chosen contractor becomes the supplier of
     // the current purchase document, and the list is reopened at the same place.
     static ContractorPickHandBack assignToPurchaseDoc(Dataset& purchaseDoc);

@@ -46,6 +46,14 @@ void DatasetModel::setRowColor(RowColorHook hook) {
                          {Qt::BackgroundRole});
 }
 
+void DatasetModel::setRowTextColor(RowColorHook hook) {
+    m_rowTextColor = std::move(hook);
+    m_textColorRow = -1;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::ForegroundRole});
+}
+
 void DatasetModel::beginDatasetReset() {
     if (m_resetting) return;
     m_resetting = true;
@@ -62,6 +70,7 @@ void DatasetModel::endDatasetReset() {
 
 void DatasetModel::resolveFields() {
     m_colorRow = -1;
+    m_textColorRow = -1;
     m_fieldColumns.fill(-1, m_columns.size());
     m_numeric.fill(false, m_columns.size());
     if (!m_dataset || !m_dataset->isOpen()) return;
@@ -123,6 +132,21 @@ QVariant DatasetModel::rowBackground(int row) const {
     return m_colorValue;
 }
 
+QVariant DatasetModel::rowForeground(int row) const {
+    if (!m_rowTextColor || !m_dataset) return QVariant();
+    if (row != m_textColorRow) {
+        m_textColorRow = row;
+        m_textColorValue = QVariant();
+        try {
+            const QColor c = m_rowTextColor(*m_dataset, row);
+            if (c.isValid()) m_textColorValue = QBrush(c);
+        } catch (const std::exception& e) {
+            qWarning() << "row text colour:" << e.what();
+        }
+    }
+    return m_textColorValue;
+}
+
 QVariant DatasetModel::roleData(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
@@ -131,6 +155,8 @@ QVariant DatasetModel::roleData(const QModelIndex& index, int role) const {
             return int(alignment(index.column()));
         case Qt::BackgroundRole:
             return rowBackground(index.row());
+        case Qt::ForegroundRole:
+            return rowForeground(index.row());
         default:
             return QVariant();
     }

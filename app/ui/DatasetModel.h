@@ -35,6 +35,8 @@ public:
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return m_columns; }
     void setRowColor(RowColorHook hook);
+    // The text colour of whole rows, as setRowColor gives their background.
+    void setRowTextColor(RowColorHook hook);
 
     // The dataset column behind a grid column, -1 when the dataset has no such field.
     int fieldColumn(int column) const;
@@ -57,6 +59,7 @@ private:
     void resolveFields();
     QVariant roleData(const QModelIndex& index, int role) const;
     QVariant rowBackground(int row) const;
+    QVariant rowForeground(int row) const;
     Qt::Alignment alignment(int column) const;
 
     QPointer<Dataset> m_dataset;
@@ -68,5 +71,8 @@ private:
     // The hook is asked once per row, not once per cell: painting goes row by row.
     mutable int m_colorRow = -1;
     mutable QVariant m_colorValue;
+    RowColorHook m_rowTextColor;
+    mutable int m_textColorRow = -1;
+    mutable QVariant m_textColorValue;
     QMetaObject::Connection m_aboutToReset, m_reset, m_destroyed;
 };

@@ -111,6 +111,11 @@ void DbGrid::setRowColor(RowColorHook hook) {
     viewport()->update();
 }
 
+void DbGrid::setRowTextColor(RowColorHook hook) {
+    m_model->setRowTextColor(std::move(hook));
+    viewport()->update();
+}
+
 QRect DbGrid::cellButtonRect(const QRect& cell) {
     const int w = qMin(kCellButtonWidth, cell.width());
     return QRect(cell.right() - w + 1, cell.top(), w, cell.height());

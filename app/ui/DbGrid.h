@@ -18,6 +18,7 @@ public:
     void setDataset(Dataset* dataset);
     Dataset* dataset() const { return m_model->dataset(); }
     void setRowColor(RowColorHook hook);
+    void setRowTextColor(RowColorHook hook);
     DatasetModel* datasetModel() const { return m_model; }
 
     // Where the ellipsis button of a cell is drawn, for a cell's rectangle.

@@ -6,6 +6,7 @@
 void WindowTest::installSeams() {
     Messages::setResponder([this](const MessageRecord& m) {
         m_boxes << m;
+        if (m_onBox) m_onBox(m);
         return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
     });
     FormBase::setModalHook(
@@ -19,6 +20,7 @@ void WindowTest::freshDatabase() {
     DataModule6->delim = QStringLiteral(".");
     m_boxes.clear();
     m_answer = QMessageBox::Yes;
+    m_onBox = nullptr;
     m_drive = nullptr;
 }
 

@@ -59,6 +59,9 @@ protected:
     std::unique_ptr<TestDb> m_db;
     QList<MessageRecord> m_boxes;
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+    // Runs as each box is shown, before it is answered (what another workstation does while
+    // the user reads the question).
+    std::function<void(const MessageRecord&)> m_onBox;
     std::function<int(FormBase*)> m_drive;  // what the next modal window does
 
     // A double click on the current row of a window's grid, as the user's own.

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "app/ui/EditForm.h"
+#include "app/ui/FormBase.h"
+#include "data/Dataset.h"
+
+class DbGrid;
+class DbText;
+class PickerRow;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Ведение спецификаций (38)
+//
+// The lines of one receipt order. A double click takes a line into stock: its quantity is
+// added to the order's warehouse, and the new average price goes to every warehouse row of the
+// item and to the item's cost price. An accepted line is final; a wrong line not yet accepted
+// is deleted and entered again.
+class TForm38 : public FormBase {
+    Q_OBJECT
+public:
+    explicit TForm38(QWidget* parent = nullptr);
+
+    // Opened by the journal for the order it stands on; the header shows the journal's current
+    // order. When the window returns the lines are let go of and the journal is read again in
+    // place, so that its colours show the acceptances just made.
+    void showLinesOf(const Dataset& journal);
+
+private:
+    void acceptLine();
+    void deleteLine();
+    void addLine();
+    void takePurchaseLines();
+    // The statements of an acceptance in one transaction; an empty text when written,
+    // otherwise the refusal to show (nothing is then written).
+    QString writeAcceptance(qint64 line);
+
+    qint64 m_orderId = 0;           // id_stock_in: the order shown
+    Dataset m_lines;                // "spec_in"
+    Dataset m_warehouseRows;        // "cnt_stock": rows of an item in one warehouse
+    Dataset m_itemStock;            // "price_stock": price and total stock of an item
+    DbGrid* m_linesGrid;            // "DBGridEh1"
+    QPushButton* m_addButton;       // "Button1": "Добавить"
+    QPushButton* m_deleteButton;    // "Button3": "Удалить"
+    QPushButton* m_purchaseButton;  // "Button6": "Заявка"
+    QPushButton* m_exitButton;      // "Button4": "Выход"
+};
+
+// Ведение спецификации (40)
+class TForm40 : public EditForm {
+    Q_OBJECT
+public:
+    explicit TForm40(QWidget* parent = nullptr);
+
+    // Opened by the lines window for a line of order `orderId` entered by hand.
+    void openForOrder(qint64 orderId);
+
+protected:
+    bool save() override;
+    void closed() override;
+
+private:
+    void pickItem();
+    void takeItem(const Dataset& item);
+
+    qint64 m_orderId = 0;
+    qint64 m_itemId = 0;        // id_gds: the item picked
+    qint64 m_unitId = 0;        // id_msm: its unit
+    QGroupBox* m_orderBox;      // "GroupBox1": "Приходный ордер № ..."
+    PickerRow* m_itemRow;       // "Edit2" with "Button5": "ТМЦ:"
+    QLineEdit* m_quantityEdit;  // "Edit3": "Количество:"
+    QLabel* m_unitLabel;        // "Label5": the item's unit
+    QLineEdit* m_priceEdit;     // "Edit4": "Цена:"
+};
+
+// Заявки на закупку (65)
+//
+// The purchase lines out for purchase, to be taken into a receipt order several at a time.
+class TForm65 : public FormBase {
+    Q_OBJECT
+public:
+    explicit TForm65(QWidget* parent = nullptr);
+
+    // Opened by the lines window for order `orderId`; returns when the window closes, true
+    // when lines were taken into the order.
+    bool showForOrder(qint64 orderId);
+
+private:
+    void takeSelected();
+
+    qint64 m_orderId = 0;
+    bool m_taken = false;
+    Dataset m_purchaseLines;    // "purchase_spec"
+    QLineEdit* m_searchEdit;    // "Edit2": a search box with no use
+    DbGrid* m_linesGrid;        // "DBGridEh1": several rows may be selected
+    QPushButton* m_takeButton;  // "Button2": "Выбрать"
+    QPushButton* m_exitButton;  // "Button4": "Выход"
+};
