@@ -27,6 +27,8 @@
 #include "reference/positions.h"
 #include "reference/processes.h"
 #include "reference/roles.h"
+#include "warehouse/finished_goods.h"
+#include "warehouse/movements.h"
 
 namespace {
 
@@ -75,8 +77,8 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
 
     m = menu(bar, "N13", QStringLiteral("Склады"));
     item(m, "N15", QStringLiteral("Склад сырья и заготовок"));
-    item(m, "N14", QStringLiteral("Склад ГП и заготовок"));
-    item(m, "N33", QStringLiteral("Движение"));
+    item(m, "N14", QStringLiteral("Склад ГП и заготовок"), [] { Form50->showFromMenu(); });
+    item(m, "N33", QStringLiteral("Движение"), [] { Form74->showFromMenu(); });
 
     m = menu(bar, "N18", QStringLiteral("Производство"));
     item(m, "N25", QStringLiteral("Номенклатура"), [] { Form46->showFromMenu(); });

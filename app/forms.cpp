@@ -15,7 +15,11 @@
 #include "reference/positions.h"
 #include "reference/processes.h"
 #include "reference/roles.h"
+#include "warehouse/finished_goods.h"
 #include "warehouse/issue.h"
+#include "warehouse/movements.h"
+#include "warehouse/production_receipts.h"
+#include "warehouse/transfer.h"
 
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
@@ -37,7 +41,13 @@ TForm43* Form43 = nullptr;
 TForm44* Form44 = nullptr;
 TForm46* Form46 = nullptr;
 TForm48* Form48 = nullptr;
+TForm50* Form50 = nullptr;
+TForm51* Form51 = nullptr;
+TForm53* Form53 = nullptr;
+TForm54* Form54 = nullptr;
 TForm72* Form72 = nullptr;
+TForm73* Form73 = nullptr;
+TForm74* Form74 = nullptr;
 TForm3* Form3 = nullptr;
 TForm4* Form4 = nullptr;
 TForm7* Form7 = nullptr;
@@ -76,7 +86,13 @@ void createForms() {
     Form44 = new TForm44;
     Form46 = new TForm46;
     Form48 = new TForm48;
+    Form50 = new TForm50;
+    Form51 = new TForm51;
     Form303 = new TForm303;
+    Form53 = new TForm53;
+    Form54 = new TForm54;
     Form58 = new TForm58;
     Form72 = new TForm72;
+    Form73 = new TForm73;
+    Form74 = new TForm74;
 }
