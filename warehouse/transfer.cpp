@@ -133,7 +133,8 @@ void TForm73::showDestinationBalance() {
 }
 
 bool TForm73::save() {
-    if (!m_sourceList) return false;
+    // Prepared over an empty list there is nothing to move.
+    if (!m_sourceList || m_source.id == 0) return false;
     if (!m_destinationBox->hasMatch() || m_quantityEdit->text().trimmed().isEmpty()) {
         Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
         return false;
