@@ -29,6 +29,8 @@
 #include "reference/processes.h"
 #include "reference/roles.h"
 #include "shopfloor/journal.h"
+#include "warehouse/finished_goods.h"
+#include "warehouse/movements.h"
 #include "warehouse/raw_stock.h"
 
 namespace {
@@ -78,8 +80,8 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
 
     m = menu(bar, "N13", QStringLiteral("Склады"));
     item(m, "N15", QStringLiteral("Склад сырья и заготовок"), [] { Form36->showFromMenu(); });
-    item(m, "N14", QStringLiteral("Склад ГП и заготовок"));
-    item(m, "N33", QStringLiteral("Движение"));
+    item(m, "N14", QStringLiteral("Склад ГП и заготовок"), [] { Form50->showFromMenu(); });
+    item(m, "N33", QStringLiteral("Движение"), [] { Form74->showFromMenu(); });
 
     m = menu(bar, "N18", QStringLiteral("Производство"));
     item(m, "N25", QStringLiteral("Номенклатура"), [] { Form46->showFromMenu(); });

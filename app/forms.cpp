@@ -18,10 +18,14 @@
 #include "reference/roles.h"
 #include "shopfloor/journal.h"
 #include "shopfloor/work_record.h"
+#include "warehouse/finished_goods.h"
 #include "warehouse/issue.h"
+#include "warehouse/movements.h"
+#include "warehouse/production_receipts.h"
 #include "warehouse/raw_stock.h"
 #include "warehouse/receipt_lines.h"
 #include "warehouse/receipts.h"
+#include "warehouse/transfer.h"
 
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
@@ -51,7 +55,13 @@ TForm44* Form44 = nullptr;
 TForm46* Form46 = nullptr;
 TForm47* Form47 = nullptr;
 TForm48* Form48 = nullptr;
+TForm50* Form50 = nullptr;
+TForm51* Form51 = nullptr;
+TForm53* Form53 = nullptr;
+TForm54* Form54 = nullptr;
 TForm72* Form72 = nullptr;
+TForm73* Form73 = nullptr;
+TForm74* Form74 = nullptr;
 TForm3* Form3 = nullptr;
 TForm4* Form4 = nullptr;
 TForm7* Form7 = nullptr;
@@ -100,9 +110,15 @@ void createForms() {
     Form46 = new TForm46;
     Form47 = new TForm47;
     Form48 = new TForm48;
+    Form50 = new TForm50;
+    Form51 = new TForm51;
     Form303 = new TForm303;
+    Form53 = new TForm53;
+    Form54 = new TForm54;
     Form58 = new TForm58;
     Form59 = new TForm59;
     Form65 = new TForm65;
     Form72 = new TForm72;
+    Form73 = new TForm73;
+    Form74 = new TForm74;
 }

@@ -11,6 +11,7 @@
 #include "app/ui/Guard.h"
 #include "production/demand.h"
 #include "warehouse/receipts.h"
+#include "warehouse/transfer.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ TForm36::TForm36(QWidget* parent) : FormBase(parent) {
     m_receiptsButton->setDefault(true);
     m_transferButton = new QPushButton(QStringLiteral("Перемещение"), this);
     m_transferButton->setObjectName(QStringLiteral("Button2"));
-    m_transferButton->setEnabled(false);
     m_issuesButton = new QPushButton(QStringLiteral("Расход"), this);
     m_issuesButton->setObjectName(QStringLiteral("Button3"));
     m_edit = new QLineEdit(this);
@@ -58,6 +58,7 @@ TForm36::TForm36(QWidget* parent) : FormBase(parent) {
     layout->addLayout(buttons);
 
     onClicked(m_receiptsButton, this, [this] { openReceipts(); });
+    onClicked(m_transferButton, this, [this] { transferCurrent(); });
     onClicked(m_issuesButton, this, [this] { openIssues(); });
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
     setupWindow(true);
@@ -92,5 +93,12 @@ void TForm36::openReceipts() {
 
 void TForm36::openIssues() {
     Form47->showForRelease();
+    hideEmptyRows();
+}
+
+void TForm36::transferCurrent() {
+    if (!stock().isOpen() || stock().isEmpty()) return;
+    Form73->prepareTransfer(36, stock(), QStringLiteral("type =1 OR type =2"));
+    Form73->showModal();
     hideEmptyRows();
 }

@@ -23,11 +23,12 @@ private:
     void hideEmptyRows();
     void openReceipts();
     void openIssues();
+    void transferCurrent();
 
     QLineEdit* m_edit;              // "Edit1": a box in the button bar with no use
     DbGrid* m_stockGrid;            // "DBGridEh1"
     QPushButton* m_receiptsButton;  // "Button1": "Приход"
-    QPushButton* m_transferButton;  // "Button2": "Перемещение", until transfers exist
+    QPushButton* m_transferButton;  // "Button2": "Перемещение"
     QPushButton* m_issuesButton;    // "Button3": "Расход"
     QPushButton* m_exitButton;      // "Button4": "Выход"
 };

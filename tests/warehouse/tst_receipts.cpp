@@ -146,11 +146,7 @@ private slots:
                            "update stk_stocks.stock set count=0, reserve=5 where id_ii=106"));
         DataModule6->stock.setSort(QStringLiteral("ii_caption DESC"));
         QStringList shown;
-        bool transfer = true;
-        m_on[Form36] = acting([&] {
-            shown = column(DataModule6->stock, "ii_caption");
-            transfer = control<QPushButton>(Form36, "Button2")->isEnabled();
-        });
+        m_on[Form36] = acting([&] { shown = column(DataModule6->stock, "ii_caption"); });
         Form36->showFromMenu();
         QStringList sorted = shown;
         QCollator russian{QLocale(QLocale::Russian)};
@@ -160,7 +156,6 @@ private slots:
         QVERIFY(!shown.contains(QStringLiteral("Коробка картонная 600x400")));
         QVERIFY(shown.contains(QStringLiteral("Гайка М8 оцинк.")));
         QVERIFY(!shown.contains(QStringLiteral("Кронштейн КР-200")));  // finished goods
-        QVERIFY(!transfer);
         QVERIFY(!DataModule6->stock.isOpen());
         QVERIFY(!DataModule6->stock.filtered());
     }
