@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QShowEvent>
-#include <map>
 
 #include "app/forms.h"
 #include "app/ui/DbLookupCombo.h"
@@ -16,19 +15,20 @@
 #include "data/DbError.h"
 #include "data/SqlParams.h"
 #include "data/SqlText.h"
+#include "reference/lookups.h"
 
 namespace {
 
 const QString itemsTable = QStringLiteral("cmn_inventory_items.inventory_items");
 const QString defaultSort = QStringLiteral("marka, s_nom ASC");
 
-std::map<int, ItemPickHandBack>& form3Picks() {
-    static std::map<int, ItemPickHandBack> picks;
+PickRegistry<ItemPickHandBack>& form3Picks() {
+    static PickRegistry<ItemPickHandBack> picks;
     return picks;
 }
 
-std::map<int, ItemPickHandBack>& form303Picks() {
-    static std::map<int, ItemPickHandBack> picks;
+PickRegistry<ItemPickHandBack>& form303Picks() {
+    static PickRegistry<ItemPickHandBack> picks;
     return picks;
 }
 
@@ -37,21 +37,15 @@ std::function<void(qint64, const QString&)>& processViewer() {
     return viewer;
 }
 
-void setPick(std::map<int, ItemPickHandBack>& picks, int tag, ItemPickHandBack handBack) {
-    if (handBack)
-        picks[tag] = std::move(handBack);
-    else
-        picks.erase(tag);
-}
-
 // Runs the hand-back registered for the list's Tag with the list standing on its current
 // record; true when there was one. The list stands on the same record number afterwards.
-bool handBack(const std::map<int, ItemPickHandBack>& picks, int tag, Dataset& list) {
+bool handBack(const PickRegistry<ItemPickHandBack>& picks, int tag, Dataset& list) {
+    const ItemPickHandBack* registered = picks.find(tag);
+    if (!registered) return false;
     const int recNo = list.recNo();
-    const auto it = picks.find(tag);
-    if (it != picks.end()) it->second(list);
+    (*registered)(list);
     list.setRecNo(recNo);
-    return it != picks.end();
+    return true;
 }
 
 // Both item lists sort the same two columns.
@@ -125,7 +119,7 @@ TForm3::TForm3(QWidget* parent)
 Dataset& TForm3::items() const { return DataModule6->inventory_items; }
 
 void TForm3::registerPick(int callerTag, ItemPickHandBack handBack) {
-    setPick(form3Picks(), callerTag, std::move(handBack));
+    form3Picks().set(callerTag, std::move(handBack));
 }
 
 void TForm3::registerProcessViewer(std::function<void(qint64, const QString&)> viewer) {
@@ -238,7 +232,7 @@ void TForm3::editOrPick() {
 
 void TForm3::pickCurrent() {
     Dataset& ds = items();
-    if (form3Picks().find(Tag) == form3Picks().end()) return;
+    if (!form3Picks().find(Tag)) return;
     if (Tag == 44) {
         // A request line needs a process to make the item by.
         m_processCount.setParam(QStringLiteral("id_ii"),
@@ -481,7 +475,7 @@ TForm303::TForm303(QWidget* parent)
 }
 
 void TForm303::registerPick(int callerTag, ItemPickHandBack handBack) {
-    setPick(form303Picks(), callerTag, std::move(handBack));
+    form303Picks().set(callerTag, std::move(handBack));
 }
 
 void TForm303::pickItem(int callerTag, const QString& itemSql) {

@@ -6,7 +6,7 @@
 class Dataset;
 class DbLookupCombo;
 
-// What the reference windows of people, departments, roles, contractors and kinds share.
+// What the reference windows share.
 
 // The departments by name: the list of every department lookup box of an edit window.
 extern const QString departmentsByNameSql;
