@@ -1,14 +1,13 @@
 // Issue to production: reserving blanks and paint for a request line from the reserve window,
 // and issuing them for the excess of a work record.
-#include <libpq-fe.h>
 
 #include <QLabel>
-#include <QSemaphore>
 #include <QtTest>
-#include <thread>
+#include <optional>
 
 #include "app/forms.h"
 #include "app/ui/DbLookupCombo.h"
+#include "common/OtherWorkstation.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "production/current_production.h"
@@ -365,40 +364,17 @@ private slots:
     void concurrentReservationOfTheLastStock() {
         QFETCH(bool, otherCommits);
         m_db->exec(QStringLiteral("update stk_stocks.stock set count=200, reserve=0 where id=14"));
-        QSemaphore inFlight;
-        std::thread other;
-        bool windowWaited = false;
+        std::optional<OtherWorkstation> other;
         reserveWith(401, 0, 1, [&](FormBase* w) {
-            other = std::thread([&, name = m_db->name()] {
-                const QByteArray info =
-                    QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=sys password=plumvex")
-                        .arg(TestDb::port())
-                        .arg(name)
-                        .toUtf8();
-                PGconn* c = PQconnectdb(info.constData());
-                PQclear(PQexec(c, "begin"));
-                PQclear(PQexec(c,
-                               "update stk_stocks.stock set reserve=reserve+200 where id=14 "
-                               "and count-reserve>=200"));
-                inFlight.release();
-                // Ends its transaction only once the window's save waits for this row.
-                for (int i = 0; i < 200 && !windowWaited; ++i) {
-                    PGresult* r = PQexec(c,
-                                         "select count(*) from pg_stat_activity where datname = "
-                                         "current_database() and wait_event_type = 'Lock'");
-                    windowWaited = PQntuples(r) == 1 && QByteArray(PQgetvalue(r, 0, 0)) != "0";
-                    PQclear(r);
-                    if (!windowWaited) QThread::msleep(50);
-                }
-                PQclear(PQexec(c, otherCommits ? "commit" : "rollback"));
-                PQfinish(c);
-            });
-            inFlight.acquire();
+            // Ends its transaction only once the window's save waits for this row.
+            other.emplace(m_db->name(),
+                          QStringLiteral("update stk_stocks.stock set reserve=reserve+200 where "
+                                         "id=14 and count-reserve>=200"),
+                          otherCommits);
             choose(w, 12, 11);
             click(w, "Button1");
         });
-        other.join();
-        QVERIFY(windowWaited);
+        QVERIFY(other && other->finish());
         QCOMPARE(m_db->scalar(QStringLiteral(
                      "select concat_ws('/', trim_scale(count), trim_scale(reserve)) from "
                      "stk_stocks.stock where id=14")),

@@ -1,19 +1,18 @@
 // The raw-materials warehouse: the stock list, the receipt-order journal with its header
 // editor, and the lines of an order with their acceptance into stock.
-#include <libpq-fe.h>
 
 #include <QCheckBox>
 #include <QCollator>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
-#include <QSemaphore>
 #include <QtTest>
-#include <thread>
+#include <optional>
 
 #include "app/forms.h"
 #include "app/ui/DbGrid.h"
 #include "app/ui/DbLookupCombo.h"
+#include "common/OtherWorkstation.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "reference/contractors.h"
@@ -495,43 +494,18 @@ private slots:
         QFETCH(bool, otherCommits);
         const int order = newOrder(10);
         const int line = newLine(order, 101, "50", "90");
-        QSemaphore inFlight;
-        std::thread other;
-        bool windowWaited = false;
+        std::optional<OtherWorkstation> other;
         inLinesOf(order, [&] {
             QVERIFY(lines().locate(QStringLiteral("id"), line));
-            other = std::thread([&, name = m_db->name()] {
-                const QByteArray info =
-                    QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=sys password=plumvex")
-                        .arg(TestDb::port())
-                        .arg(name)
-                        .toUtf8();
-                PGconn* c = PQconnectdb(info.constData());
-                PQclear(PQexec(c, "begin"));
-                PQclear(PQexec(c, QStringLiteral("update stk_stocks.spec_in set accept=true where "
-                                                 "id=%1 and not accept;"
-                                                 "update stk_stocks.stock set count=count+50 "
-                                                 "where id_stock=10 and id_ii=101")
-                                      .arg(line)
-                                      .toUtf8()
-                                      .constData()));
-                inFlight.release();
-                for (int i = 0; i < 200 && !windowWaited; ++i) {
-                    PGresult* r = PQexec(c,
-                                         "select count(*) from pg_stat_activity where datname = "
-                                         "current_database() and wait_event_type = 'Lock'");
-                    windowWaited = PQntuples(r) == 1 && QByteArray(PQgetvalue(r, 0, 0)) != "0";
-                    PQclear(r);
-                    if (!windowWaited) QThread::msleep(50);
-                }
-                PQclear(PQexec(c, otherCommits ? "commit" : "rollback"));
-                PQfinish(c);
-            });
-            inFlight.acquire();
+            other.emplace(m_db->name(),
+                          QStringLiteral("update stk_stocks.spec_in set accept=true where id=%1 "
+                                         "and not accept;update stk_stocks.stock set "
+                                         "count=count+50 where id_stock=10 and id_ii=101")
+                              .arg(line),
+                          otherCommits);
             doubleClickRow(Form38, "DBGridEh1");
         });
-        other.join();
-        QVERIFY(windowWaited);
+        QVERIFY(other && other->finish());
         QCOMPARE(m_db->scalar("select trim_scale(count) from stk_stocks.stock where id_stock=10 "
                               "and id_ii=101"),
                  QStringLiteral("3250"));
