@@ -28,3 +28,10 @@ void Command::execute() {
         throw;
     }
 }
+
+qint64 runStatement(odbc::Connection& connection, const QString& text) {
+    Command command(&connection);
+    command.setCommandText(text);
+    command.execute();
+    return command.rowsAffected();
+}

@@ -26,3 +26,8 @@ private:
     QString m_text;
     qint64 m_rowsAffected = -1;
 };
+
+// Runs a built statement text on the connection (inside the caller's transaction when there is
+// one) and returns the rows its last statement changed: a conditional update that finds its row
+// already changed elsewhere gives 0.
+qint64 runStatement(odbc::Connection& connection, const QString& text);

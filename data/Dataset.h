@@ -67,6 +67,11 @@ public:
 
     void open();  // throws DbError; a dataset already open is left as it is
     void close();
+    // Closed and opened again: the rows as they are now on the server.
+    void reopen() {
+        close();
+        open();
+    }
     bool isOpen() const;
 
     // Cursor over the visible rows.

@@ -10,11 +10,11 @@
 #include "app/ui/Guard.h"
 #include "app/ui/ListBehaviours.h"
 #include "app/ui/Messages.h"
+#include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "production/request_line.h"
-#include "warehouse/statements.h"
 
 namespace {
 
@@ -161,8 +161,8 @@ QString TForm47::writeRelease(qint64 line, qint64 paintItem, double blankTotal) 
     Transaction t(db());
     // A line released on two workstations at once gets one plan: the second waits here and
     // then finds the line in production, with no operations left to copy.
-    runStatement(QStringLiteral("select id from mnf_app.app_spec where id=") + lineKey +
-                 QStringLiteral(" for update"));
+    runStatement(DataModule6->ADO_DB, QStringLiteral("select id from mnf_app.app_spec where id=") +
+                                          lineKey + QStringLiteral(" for update"));
     m_operations.close();
     m_operations.setParam(QStringLiteral("id_app_spec"), line);
     m_operations.open();
@@ -174,13 +174,14 @@ QString TForm47::writeRelease(qint64 line, qint64 paintItem, double blankTotal) 
     const int pieces = ops.fieldIndex(QStringLiteral("cnt"));
     const int position = ops.fieldIndex(QStringLiteral("orderby"));
     for (int row = 0; row < ops.recordCount(); ++row)
-        runStatement(QStringLiteral("INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, "
+        runStatement(DataModule6->ADO_DB,
+                     QStringLiteral("INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, "
                                     "operation_id, done, cnt, orderby)VALUES(") +
-                     lineKey + QStringLiteral(", ") + sql::key(ops.integer(row, process)) +
-                     QStringLiteral(", ") + sql::key(ops.integer(row, operation)) +
-                     QStringLiteral(", 0, ") + NormalizeDecimal(ops.text(row, pieces)) +
-                     QStringLiteral(", ") + sql::key(ops.integer(row, position)) +
-                     QLatin1Char(')'));
+                         lineKey + QStringLiteral(", ") + sql::key(ops.integer(row, process)) +
+                         QStringLiteral(", ") + sql::key(ops.integer(row, operation)) +
+                         QStringLiteral(", 0, ") + NormalizeDecimal(ops.text(row, pieces)) +
+                         QStringLiteral(", ") + sql::key(ops.integer(row, position)) +
+                         QLatin1Char(')'));
 
     m_paintTotal.close();
     m_paintTotal.setParam(QStringLiteral("ii_id"), paintItem);
@@ -189,10 +190,12 @@ QString TForm47::writeRelease(qint64 line, qint64 paintItem, double blankTotal) 
     const double paint =
         m_paintTotal.isEmpty() ? 0 : m_paintTotal.field(QStringLiteral("price")).asFloat();
 
-    runStatement(QStringLiteral("UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=") +
-                 lineKey);
-    runStatement(QStringLiteral("UPDATE mnf_app.app_spec SET state=2, gds_price=") +
-                 sqlQuantity(blankTotal + paint) + QStringLiteral(" WHERE id=") + lineKey);
+    runStatement(
+        DataModule6->ADO_DB,
+        QStringLiteral("UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=") + lineKey);
+    runStatement(DataModule6->ADO_DB,
+                 QStringLiteral("UPDATE mnf_app.app_spec SET state=2, gds_price=") +
+                     sqlQuantity(blankTotal + paint) + QStringLiteral(" WHERE id=") + lineKey);
     t.commit();
     return {};
 }

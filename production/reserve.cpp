@@ -55,12 +55,6 @@ bool exists(const QString& sql, const QString& param, qint64 value) {
     return found;
 }
 
-void run(const QString& statement) {
-    Command c(&db());
-    c.setCommandText(statement);
-    c.execute();
-}
-
 // Two planners ordering for one line at the same moment: the second waits here and then finds
 // the first one's order.
 void lockLine(qint64 line) {
@@ -330,8 +324,9 @@ QString TForm48::orderBoughtBlanks(const RequestLine& line, double shortage) {
     if (exists(purchaseLinesSql, QStringLiteral("id_app_spec"), line.id))
         return QStringLiteral("Заявка на закупку МТР уже создана");
     const QString request = purchaseRequestFor(line.idGds, line);
-    run(purchaseLine(line.idGds, shortage, request, line.id));
-    run(QStringLiteral("UPDATE mnf_app.app_spec SET state=1 WHERE id=") + sql::key(line.id));
+    runStatement(db(), purchaseLine(line.idGds, shortage, request, line.id));
+    runStatement(
+        db(), QStringLiteral("UPDATE mnf_app.app_spec SET state=1 WHERE id=") + sql::key(line.id));
     t.commit();
     return {};
 }
@@ -351,12 +346,15 @@ QString TForm48::orderMadeBlanks(const RequestLine& line, double shortage, qint6
             sql::date(line.dOut) + QLatin1Char(',') + sql::key(line.idAppDoc) + QLatin1Char(',') +
             sql::key(line.id) + QStringLiteral(") returning id"),
         QString(), 0, "id");
-    run(QStringLiteral("INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral, id_gds, "
-                       "price, cost_price, master_id)VALUES(") +
-        sql::key(line.idGds) + QStringLiteral(", ") + sqlQuantity(shortage) + QStringLiteral(", ") +
-        request + QStringLiteral(", 0,") + sql::key(material) + QStringLiteral(", ") +
-        NormalizeDecimal(line.price) + QStringLiteral(", ") + cost + QStringLiteral(",-1)"));
-    run(QStringLiteral("UPDATE mnf_app.app_spec SET state=1 WHERE id=") + sql::key(line.id));
+    runStatement(
+        db(), QStringLiteral("INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral, id_gds, "
+                             "price, cost_price, master_id)VALUES(") +
+                  sql::key(line.idGds) + QStringLiteral(", ") + sqlQuantity(shortage) +
+                  QStringLiteral(", ") + request + QStringLiteral(", 0,") + sql::key(material) +
+                  QStringLiteral(", ") + NormalizeDecimal(line.price) + QStringLiteral(", ") +
+                  cost + QStringLiteral(",-1)"));
+    runStatement(
+        db(), QStringLiteral("UPDATE mnf_app.app_spec SET state=1 WHERE id=") + sql::key(line.id));
     t.commit();
     return {};
 }
@@ -368,7 +366,7 @@ QString TForm48::orderPaint(const RequestLine& line, double shortage) {
     if (exists(purchaseLinesSql, QStringLiteral("id_app_spec"), line.id))
         return QStringLiteral("Заявка на закупку краски уже создана");
     const QString request = purchaseRequestFor(line.idRal, line);
-    run(purchaseLine(line.idRal, shortage, request, line.id));
+    runStatement(db(), purchaseLine(line.idRal, shortage, request, line.id));
     t.commit();
     return {};
 }

@@ -217,6 +217,6 @@ bool TForm14::save() {
                                 shortName + QStringLiteral(", s_full_caption=") + fullName +
                                 QStringLiteral(", s_ogrn=") + ogrn + QStringLiteral(", s_inn=") +
                                 inn + QStringLiteral(" WHERE id=") + sql::key(m_contractorId));
-    reopen(contractors());
+    contractors().reopen();
     return true;
 }

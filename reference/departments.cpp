@@ -44,7 +44,7 @@ void TForm30::showEvent(QShowEvent* event) {
 void TForm30::addDepartment() {
     Form31->openForAdding();
     Form31->showModal();
-    reopen(DataModule6->department);
+    DataModule6->department.reopen();
 }
 
 void TForm30::editDepartment() {
@@ -112,7 +112,7 @@ TForm31::TForm31(QWidget* parent) : EditForm(parent), m_parents(&DataModule6->AD
 void TForm31::openForAdding() {
     Tag = 1;
     // Reopened so that departments added since the last time are offered as parents.
-    reopen(m_parents);
+    m_parents.reopen();
     m_parents.first();
     m_captionEdit->clear();
     m_descriptionEdit->clear();
@@ -125,7 +125,7 @@ void TForm31::openForEditing(const Dataset& departments) {
     m_departmentId = departments.field(QStringLiteral("id")).asInteger();
     m_captionEdit->setText(trimmedField(departments, "s_caption"));
     m_descriptionEdit->setText(trimmedField(departments, "s_description"));
-    reopen(m_parents);
+    m_parents.reopen();
     const Field type = departments.field(QStringLiteral("type"));
     // A missing kind is read as "not a warehouse", not as kind 0.
     showKind(type.isNull() ? -1 : int(type.asInteger()));
@@ -163,7 +163,7 @@ bool TForm31::save() {
                                 QStringLiteral(", type='") + QString::number(kind) +
                                 QStringLiteral("', s_type=") + kindText +
                                 QStringLiteral(" where id=") + sql::key(m_departmentId));
-    reopen(DataModule6->department);
+    DataModule6->department.reopen();
     return true;
 }
 

@@ -18,11 +18,6 @@ QString captionStartsWith(const QString& typed) {
     return QStringLiteral("s_caption like '") + typed + QStringLiteral("%'");
 }
 
-void reopen(Dataset& list) {
-    list.close();
-    list.open();
-}
-
 QString trimmedField(const Dataset& record, const char* name) {
     return record.field(QString::fromLatin1(name)).asString().trimmed();
 }

@@ -18,9 +18,6 @@ QString lookupKey(const DbLookupCombo* box);
 // doubled).
 QString captionStartsWith(const QString& typed);
 
-// Close and open again: the list shows what was just written.
-void reopen(Dataset& list);
-
 // A text field of the record a list stands on, without the blanks the columns pad it with.
 QString trimmedField(const Dataset& record, const char* name);
 

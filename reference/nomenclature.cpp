@@ -134,7 +134,7 @@ bool TForm29::save() {
             QStringLiteral("UPDATE cmn_inventory_items.nomenclature SET s_caption=") + caption +
                 QStringLiteral(", id_department=") + department + QStringLiteral(" where id=") +
                 sql::key(m_kindId));
-    reopen(kinds());
+    kinds().reopen();
     return true;
 }
 

@@ -72,7 +72,7 @@ void TForm5::showEvent(QShowEvent* event) {
 void TForm5::addPerson() {
     Form2->openForAdding();
     Form2->showModal();
-    reopen(workers());
+    workers().reopen();
 }
 
 void TForm5::editOrPick() {
@@ -181,7 +181,7 @@ void TForm2::openForAdding() {
 void TForm2::openForEditing(const Dataset& workers) {
     setWindowTitle(QStringLiteral("Изменение данных работника"));
     Tag = 2;
-    for (Dataset* ds : {&m_positions, &m_roles, &m_departments}) reopen(*ds);
+    for (Dataset* ds : {&m_positions, &m_roles, &m_departments}) ds->reopen();
     m_surnameEdit->setText(trimmedField(workers, "s_second_name"));
     m_nameEdit->setText(trimmedField(workers, "s_first_name"));
     m_patronymicEdit->setText(trimmedField(workers, "s_third_name"));
@@ -221,7 +221,7 @@ bool TForm2::save() {
                     QStringLiteral(", id_role=") + r +
                     QStringLiteral(" where cmn_contractor.person.id=") + sql::key(m_personId);
     behaviours::execute(DataModule6->ADO_DB, statement);
-    reopen(workers());
+    workers().reopen();
     return true;
 }
 

@@ -115,7 +115,7 @@ bool TForm27::save() {
                                 QStringLiteral(" where id=") +
                                 sql::key(list.field(QStringLiteral("id")).asInteger()));
     }
-    reopen(list);
+    list.reopen();
     return true;
 }
 

@@ -73,7 +73,7 @@ void TForm35::done(int result) {
 void TForm35::addRole() {
     Form58->openForAdding();
     Form58->showModal();
-    reopen(DataModule6->role);
+    DataModule6->role.reopen();
 }
 
 void TForm35::editRole() {

@@ -87,19 +87,6 @@ const QString brigadeSql = QStringLiteral(
 
 const QString cannotSave = QStringLiteral("Невозможно сохранить данные в БД!");
 
-void run(const QString& statement) {
-    Command c(&db());
-    c.setCommandText(statement);
-    c.execute();
-}
-
-qint64 runCounting(const QString& statement) {
-    Command c(&db());
-    c.setCommandText(statement);
-    c.execute();
-    return c.rowsAffected();
-}
-
 // A query with its parameters, open on its first row.
 struct Query {
     Dataset ds{&db()};
@@ -429,14 +416,15 @@ bool TForm11::save() {
 void TForm11::bookProgress(qint64 line, const QString& pieces, qint64 process, qint64 operation,
                            bool limited) {
     const QString lineLimit = limited ? QStringLiteral(" AND cnt-done>=") + pieces : QString();
-    if (runCounting(QStringLiteral("UPDATE mnf_app.app_spec SET done=done+") + pieces +
-                    QStringLiteral(" WHERE id=") + sql::key(line) + lineLimit) < 1 &&
+    if (runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET done=done+") + pieces +
+                               QStringLiteral(" WHERE id=") + sql::key(line) + lineLimit) < 1 &&
         limited)
         throw LineOutrun();
-    if (runCounting(QStringLiteral("UPDATE mnf_proc_tech.tp_operation SET done=done+") + pieces +
-                    QStringLiteral(" WHERE app_spec_id=") + sql::key(line) +
-                    QStringLiteral(" and tp_id=") + sql::key(process) +
-                    QStringLiteral(" and operation_id=") + sql::key(operation) + lineLimit) < 1 &&
+    if (runStatement(db(), QStringLiteral("UPDATE mnf_proc_tech.tp_operation SET done=done+") +
+                               pieces + QStringLiteral(" WHERE app_spec_id=") + sql::key(line) +
+                               QStringLiteral(" and tp_id=") + sql::key(process) +
+                               QStringLiteral(" and operation_id=") + sql::key(operation) +
+                               lineLimit) < 1 &&
         limited)
         throw LineOutrun();
 }
@@ -447,10 +435,10 @@ void TForm11::writeOff(qint64 item, qint64 line, double quantity) {
     Query issued(issueLineSql, {{"id_gds", item}, {"id_app_spec", line}});
     if (issued.ds.isEmpty()) return;
     const QString q = NormalizeDecimal(QString::number(quantity, 'g', 15));
-    run(QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve-") + q +
-        QStringLiteral(", count=count-") + q + QStringLiteral(" WHERE id_ii=") + sql::key(item) +
-        QStringLiteral(" AND id_stock=") +
-        sql::key(issued.ds.field(QStringLiteral("id_stock")).asInteger()));
+    runStatement(db(), QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve-") + q +
+                           QStringLiteral(", count=count-") + q + QStringLiteral(" WHERE id_ii=") +
+                           sql::key(item) + QStringLiteral(" AND id_stock=") +
+                           sql::key(issued.ds.field(QStringLiteral("id_stock")).asInteger()));
 }
 
 bool TForm11::writeRecord(double pieces, const QString& piecesText, bool excess) {
@@ -479,11 +467,11 @@ bool TForm11::writeRecord(double pieces, const QString& piecesText, bool excess)
         Query open(openOperationsSql, {{"app_spec_id", m_line}});
         const QString change =
             open.ds.isEmpty() ? QStringLiteral("state=3") : QStringLiteral("done=0");
-        run(QStringLiteral("UPDATE mnf_app.app_spec SET ") + change + QStringLiteral(" WHERE id=") +
-            sql::key(m_line));
+        runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET ") + change +
+                               QStringLiteral(" WHERE id=") + sql::key(m_line));
         if (excess)
-            run(QStringLiteral("UPDATE mnf_app.app_spec SET ") + change +
-                QStringLiteral(" WHERE id=") + sql::key(extraLine));
+            runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET ") + change +
+                                   QStringLiteral(" WHERE id=") + sql::key(extraLine));
     }
 
     Query material(materialSql, {{"o_id", operation}, {"kolvo1", pieces}, {"kolvo2", pieces}});
@@ -565,9 +553,11 @@ void TForm11::addToBrigade() {
     if (Form5->picked == 0 || m_pickedPerson == 0) return;
     try {
         Transaction t(db());
-        run(QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person) values(") +
-            sql::key(m_recordId) + QStringLiteral(",") + sql::key(m_pickedPerson) +
-            QStringLiteral(")"));
+        runStatement(
+            db(),
+            QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person) values(") +
+                sql::key(m_recordId) + QStringLiteral(",") + sql::key(m_pickedPerson) +
+                QStringLiteral(")"));
         t.commit();
     } catch (const DbError&) {
         Messages::error(cannotSave);
@@ -580,8 +570,8 @@ void TForm11::removeFromBrigade() {
     if (!m_brigade.isOpen() || m_brigade.isEmpty()) return;
     const int recNo = m_brigade.recNo();
     Transaction t(db());
-    run(QStringLiteral("delete from accounts_dep.person_temp where id=") +
-        sql::key(m_brigade.field(QStringLiteral("id")).asInteger()));
+    runStatement(db(), QStringLiteral("delete from accounts_dep.person_temp where id=") +
+                           sql::key(m_brigade.field(QStringLiteral("id")).asInteger()));
     t.commit();
     behaviours::reopenAt(m_brigade, recNo);
 }

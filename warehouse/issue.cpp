@@ -62,12 +62,6 @@ const QString ralPriceSql = QStringLiteral(
 const QString priceRalSql =
     QStringLiteral("SELECT s.price FROM stk_stocks.stock s  where s.id_ii = :id_ii");
 
-void run(const QString& statement) {
-    Command c(&db());
-    c.setCommandText(statement);
-    c.execute();
-}
-
 // The reserve of one warehouse row goes up only as far as the row's own free stock, in one
 // statement: two workstations reserving the same row at once cannot push it past its count.
 bool reserveOnRow(qint64 item, qint64 stock, double quantity) {
@@ -244,12 +238,15 @@ bool TForm72::save() {
 
 void TForm72::writeIssueRow(qint64 item, double quantity, const QString& price, qint64 line,
                             qint64 stock, bool accepted) {
-    run(QStringLiteral("INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, "
+    runStatement(
+        db(),
+        QStringLiteral("INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, "
                        "d_datetime, accept, id_app_doc, id_app_spec,id_stock) VALUES(") +
-        sql::key(item) + QStringLiteral(", 0, ") + sqlQuantity(quantity) + QStringLiteral(", ") +
-        NormalizeDecimal(price) + QStringLiteral(", now()::t_datetime, ") + sql::flag(accepted) +
-        QStringLiteral(", ") + sql::key(m_line.idAppDoc) + QStringLiteral(", ") + sql::key(line) +
-        QStringLiteral(", ") + sql::key(stock) + QLatin1Char(')'));
+            sql::key(item) + QStringLiteral(", 0, ") + sqlQuantity(quantity) +
+            QStringLiteral(", ") + NormalizeDecimal(price) +
+            QStringLiteral(", now()::t_datetime, ") + sql::flag(accepted) + QStringLiteral(", ") +
+            sql::key(m_line.idAppDoc) + QStringLiteral(", ") + sql::key(line) +
+            QStringLiteral(", ") + sql::key(stock) + QLatin1Char(')'));
 }
 
 QString TForm72::paintPrice() {
@@ -288,14 +285,15 @@ QString TForm72::writeReserve(double quantity, const QString& quantityText, doub
                 QStringLiteral(", ") + NormalizeDecimal(m_line.costPrice) + QLatin1Char(')'),
             {},
             [&](const Dataset& q) { line = q.field(QStringLiteral("ins_app_spec")).asInteger(); });
-        run(QStringLiteral("UPDATE mnf_app.app_spec SET cnt=cnt-") + quantityText +
-            QStringLiteral(" WHERE id=") + sql::key(m_line.id));
+        runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET cnt=cnt-") + quantityText +
+                               QStringLiteral(" WHERE id=") + sql::key(m_line.id));
     }
     writeIssueRow(m_processes.field(QStringLiteral("id_gds")).asInteger(), blankNeed,
                   m_processes.field(QStringLiteral("price")).asString(), line, keyOf(m_stockBox),
                   false);
-    run(QStringLiteral("UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=") +
-        sql::key(line));
+    runStatement(db(),
+                 QStringLiteral("UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=") +
+                     sql::key(line));
     if (!reserveOnRow(m_line.idGds, keyOf(m_stockBox), blankNeed))
         return QStringLiteral("Недостаточно ТМЦ!");
     if (m_line.idRal > 0) {
@@ -322,12 +320,14 @@ QString TForm72::writeIssue(double blankNeed, double paintNeed, qint64* newLine)
     writeIssueRow(m_processes.field(QStringLiteral("id_gds")).asInteger(), blankNeed,
                   m_processes.field(QStringLiteral("price")).asString(), line, keyOf(m_stockBox),
                   true);
-    run(QStringLiteral("UPDATE mnf_app.app_spec SET accept=true, state=2 WHERE id=") +
-        sql::key(line));
+    runStatement(db(),
+                 QStringLiteral("UPDATE mnf_app.app_spec SET accept=true, state=2 WHERE id=") +
+                     sql::key(line));
     if (!reserveOnRow(m_line.idGds, keyOf(m_stockBox), blankNeed))
         return QStringLiteral("Недостаточно ТМЦ!");
-    run(QStringLiteral("UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=") +
-        sql::key(line));
+    runStatement(db(),
+                 QStringLiteral("UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=") +
+                     sql::key(line));
 
     // The material cost of the new line: its blank row, and a paint row when there is one (the
     // paint row is written below, so only the blank counts here).
@@ -338,8 +338,8 @@ QString TForm72::writeIssue(double blankNeed, double paintNeed, qint64* newLine)
     readFirst(ralPriceSql, {{"ii_id", m_line.idRal}, {"id_app_spec", line}}, [&](const Dataset& q) {
         if (!q.isEmpty()) cost += q.field(QStringLiteral("price")).asFloat();
     });
-    run(QStringLiteral("UPDATE mnf_app.app_spec SET state=2, gds_price=") + sqlQuantity(cost) +
-        QStringLiteral(" WHERE id=") + sql::key(line));
+    runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET state=2, gds_price=") +
+                           sqlQuantity(cost) + QStringLiteral(" WHERE id=") + sql::key(line));
 
     if (m_line.idRal > 0) {
         writeIssueRow(m_line.idRal, paintNeed, paintPrice(), line, keyOf(m_ralStockBox), true);

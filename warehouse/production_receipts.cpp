@@ -79,13 +79,6 @@ const QString jobPriceSql = QStringLiteral(
 const QString refusedDelete =
     QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно.");
 
-qint64 run(const QString& statement) {
-    Command c(&db());
-    c.setCommandText(statement);
-    c.execute();
-    return c.rowsAffected();
-}
-
 // A query's first row, read by `read`; the query is closed again whatever happens.
 template <typename Read>
 void readFirst(Dataset& query, Read read) {
@@ -171,10 +164,10 @@ void TForm51::deleteOrder() {
     // The order may have been filled on another workstation since the check: its lines
     // are in stock and must not vanish with it.
     Transaction t(db());
-    const qint64 deleted =
-        run(QStringLiteral("delete from stk_stocks.stock_in where id=") + sql::key(id) +
-            QStringLiteral(" and not exists (select 1 from stk_stocks.spec_in si where "
-                           "si.id_stock_in=stock_in.id and si.accept=true)"));
+    const qint64 deleted = runStatement(
+        db(), QStringLiteral("delete from stk_stocks.stock_in where id=") + sql::key(id) +
+                  QStringLiteral(" and not exists (select 1 from stk_stocks.spec_in si where "
+                                 "si.id_stock_in=stock_in.id and si.accept=true)"));
     t.commit();
     m_orders.close();
     m_orders.open();
@@ -465,11 +458,12 @@ QString TForm53::receiveLine(qint64 line) {
     const QString ii = sql::key(item);
     const QString ral = sql::key(paint);
     const QString id = sql::key(line);
-    run(QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, "
-                       "price, id_app_spec, accept) VALUES(") +
-        ii + QStringLiteral(", ") + O + QStringLiteral(", 4, ") + NormalizeDecimal(done) +
-        QStringLiteral(", ") + NormalizeDecimal(onePrice) + QStringLiteral(", ") + id +
-        QStringLiteral(", true)"));
+    runStatement(
+        db(), QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, "
+                             "price, id_app_spec, accept) VALUES(") +
+                  ii + QStringLiteral(", ") + O + QStringLiteral(", 4, ") + NormalizeDecimal(done) +
+                  QStringLiteral(", ") + NormalizeDecimal(onePrice) + QStringLiteral(", ") + id +
+                  QStringLiteral(", true)"));
 
     Dataset rows(&db());
     rows.setSql(rowCountSql);
@@ -479,23 +473,30 @@ QString TForm53::receiveLine(qint64 line) {
     qint64 held = 0;
     readFirst(rows, [&](const Dataset& s) { held = s.field(QStringLiteral("cnt")).asInteger(); });
     if (held != 0)
-        run(QStringLiteral("UPDATE stk_stocks.stock SET count=count+") + NormalizeDecimal(done) +
-            QStringLiteral(", price=") + A + QStringLiteral(", job_price=") + Aj +
-            QStringLiteral(", gds_price=") + Ag + QStringLiteral(" WHERE id_stock=") + W +
-            QStringLiteral(" AND id_ii=") + ii + QStringLiteral(" AND id_ral=") + ral);
+        runStatement(
+            db(), QStringLiteral("UPDATE stk_stocks.stock SET count=count+") +
+                      NormalizeDecimal(done) + QStringLiteral(", price=") + A +
+                      QStringLiteral(", job_price=") + Aj + QStringLiteral(", gds_price=") + Ag +
+                      QStringLiteral(" WHERE id_stock=") + W + QStringLiteral(" AND id_ii=") + ii +
+                      QStringLiteral(" AND id_ral=") + ral);
     else
-        run(QStringLiteral("INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price, "
+        runStatement(
+            db(),
+            QStringLiteral("INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price, "
                            "job_price, gds_price)VALUES(") +
-            W + QStringLiteral(", ") + ii + QStringLiteral(", ") + ral + QStringLiteral(", ") +
-            NormalizeDecimal(done) + QStringLiteral(", ") + A + QStringLiteral(", ") + Aj +
-            QStringLiteral(", ") + Ag + QLatin1Char(')'));
-    run(QStringLiteral("UPDATE stk_stocks.stock SET price=") + A + QStringLiteral(", job_price=") +
-        Aj + QStringLiteral(", gds_price=") + Ag + QStringLiteral(" WHERE id_ii=") + ii +
-        QStringLiteral(" AND id_ral=") + ral);
-    run(QStringLiteral("UPDATE cmn_inventory_items.inventory_items set cost_price = ") + A +
-        QStringLiteral(" WHERE id=") + ii);
-    run(QStringLiteral("UPDATE mnf_app.app_spec SET accept_stock=2, id_stock_in=") + O +
-        QStringLiteral(" where id=") + id);
-    run(QStringLiteral("UPDATE accounts_dep.smena SET ok='ok' where id_doc_item=") + id);
+                W + QStringLiteral(", ") + ii + QStringLiteral(", ") + ral + QStringLiteral(", ") +
+                NormalizeDecimal(done) + QStringLiteral(", ") + A + QStringLiteral(", ") + Aj +
+                QStringLiteral(", ") + Ag + QLatin1Char(')'));
+    runStatement(db(), QStringLiteral("UPDATE stk_stocks.stock SET price=") + A +
+                           QStringLiteral(", job_price=") + Aj + QStringLiteral(", gds_price=") +
+                           Ag + QStringLiteral(" WHERE id_ii=") + ii +
+                           QStringLiteral(" AND id_ral=") + ral);
+    runStatement(
+        db(), QStringLiteral("UPDATE cmn_inventory_items.inventory_items set cost_price = ") + A +
+                  QStringLiteral(" WHERE id=") + ii);
+    runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET accept_stock=2, id_stock_in=") +
+                           O + QStringLiteral(" where id=") + id);
+    runStatement(db(),
+                 QStringLiteral("UPDATE accounts_dep.smena SET ok='ok' where id_doc_item=") + id);
     return {};
 }

@@ -20,12 +20,12 @@
 #include "app/ui/ListBehaviours.h"
 #include "app/ui/Messages.h"
 #include "app/ui/PickerRow.h"
+#include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "production/request_line.h"
 #include "reference/items.h"
-#include "warehouse/statements.h"
 
 namespace {
 
@@ -180,11 +180,11 @@ void TForm38::showLinesOf(const Dataset& journal) {
 
 void TForm38::addLine() {
     Form40->openForOrder(m_orderId);
-    if (Form40->showModal() == QDialog::Accepted) reopenQuery(m_lines);
+    if (Form40->showModal() == QDialog::Accepted) m_lines.reopen();
 }
 
 void TForm38::takePurchaseLines() {
-    if (Form65->showForOrder(m_orderId)) reopenQuery(m_lines);
+    if (Form65->showForOrder(m_orderId)) m_lines.reopen();
 }
 
 void TForm38::acceptLine() {
@@ -213,11 +213,13 @@ QString TForm38::writeAcceptance(qint64 lineId) {
     Transaction t(db());
     // Acceptances of one item wait for each other: each one prices the item's stock as the
     // one before left it.
-    runStatement(QStringLiteral("select id from cmn_inventory_items.inventory_items where id=") +
-                 itemKey + QStringLiteral(" for no key update"));
+    runStatement(DataModule6->ADO_DB,
+                 QStringLiteral("select id from cmn_inventory_items.inventory_items where id=") +
+                     itemKey + QStringLiteral(" for no key update"));
     // The line is taken into stock once, however many workstations accept it at once.
-    if (runStatement(QStringLiteral("UPDATE stk_stocks.spec_in SET accept=true WHERE id=") +
-                     sql::key(lineId) + QStringLiteral(" AND NOT accept")) == 0)
+    if (runStatement(DataModule6->ADO_DB,
+                     QStringLiteral("UPDATE stk_stocks.spec_in SET accept=true WHERE id=") +
+                         sql::key(lineId) + QStringLiteral(" AND NOT accept")) == 0)
         return QStringLiteral("Строка спецификации уже принята!");
 
     // The warehouse the order names now.
@@ -252,25 +254,30 @@ QString TForm38::writeAcceptance(qint64 lineId) {
     const QString added = NormalizeDecimal(quantityText);
 
     if (m_warehouseRows.field(QStringLiteral("cnt")).asInteger() != 0)
-        runStatement(QStringLiteral("UPDATE stk_stocks.stock SET count=count+") + added +
-                     QStringLiteral(", price=") + average + QStringLiteral(" WHERE id_stock=") +
-                     warehouse + QStringLiteral(" AND id_ii=") + itemKey);
+        runStatement(DataModule6->ADO_DB,
+                     QStringLiteral("UPDATE stk_stocks.stock SET count=count+") + added +
+                         QStringLiteral(", price=") + average + QStringLiteral(" WHERE id_stock=") +
+                         warehouse + QStringLiteral(" AND id_ii=") + itemKey);
     else
-        runStatement(QStringLiteral("INSERT INTO stk_stocks.stock (id_stock, id_ii, count, "
+        runStatement(DataModule6->ADO_DB,
+                     QStringLiteral("INSERT INTO stk_stocks.stock (id_stock, id_ii, count, "
                                     "price)VALUES(") +
-                     warehouse + QStringLiteral(", ") + itemKey + QStringLiteral(", ") + added +
-                     QStringLiteral(", ") + average + QLatin1Char(')'));
+                         warehouse + QStringLiteral(", ") + itemKey + QStringLiteral(", ") + added +
+                         QStringLiteral(", ") + average + QLatin1Char(')'));
     if (purchaseLine != 0) {
-        runStatement(QStringLiteral("UPDATE stk_purchase.purchase_spec SET accept=true WHERE id=") +
-                     sql::key(purchaseLine));
+        runStatement(DataModule6->ADO_DB,
+                     QStringLiteral("UPDATE stk_purchase.purchase_spec SET accept=true WHERE id=") +
+                         sql::key(purchaseLine));
         if (hasPurchaseDoc)
-            runStatement(QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=2 WHERE id=") +
-                         sql::key(purchaseDoc));
+            runStatement(DataModule6->ADO_DB,
+                         QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=2 WHERE id=") +
+                             sql::key(purchaseDoc));
     }
-    runStatement(QStringLiteral("UPDATE stk_stocks.stock SET price=") + average +
-                 QStringLiteral(" WHERE id_ii=") + itemKey);
-    runStatement(QStringLiteral("UPDATE cmn_inventory_items.inventory_items set cost_price = ") +
-                 average + QStringLiteral(" WHERE id=") + itemKey);
+    runStatement(DataModule6->ADO_DB, QStringLiteral("UPDATE stk_stocks.stock SET price=") +
+                                          average + QStringLiteral(" WHERE id_ii=") + itemKey);
+    runStatement(DataModule6->ADO_DB,
+                 QStringLiteral("UPDATE cmn_inventory_items.inventory_items set cost_price = ") +
+                     average + QStringLiteral(" WHERE id=") + itemKey);
     t.commit();
     return {};
 }
@@ -290,14 +297,16 @@ void TForm38::deleteLine() {
     {
         Transaction t(db());
         // Accepted on another workstation meanwhile: it stays.
-        deleted = runStatement(QStringLiteral("delete from stk_stocks.spec_in where id=") + line +
-                               QStringLiteral(" and not accept")) > 0;
+        deleted = runStatement(DataModule6->ADO_DB,
+                               QStringLiteral("delete from stk_stocks.spec_in where id=") + line +
+                                   QStringLiteral(" and not accept")) > 0;
         if (deleted) {
             // The purchase line is to be bought again and is offered to the orders anew.
             if (purchaseLine != 0)
-                runStatement(QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=1 WHERE "
+                runStatement(DataModule6->ADO_DB,
+                             QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=1 WHERE "
                                             "id=") +
-                             sql::key(purchaseLine));
+                                 sql::key(purchaseLine));
             t.commit();
         }
     }
@@ -414,7 +423,7 @@ bool TForm65::showForOrder(qint64 orderId) {
     m_orderId = orderId;
     m_taken = false;
     const auto release = qScopeGuard([this] { m_purchaseLines.close(); });
-    reopenQuery(m_purchaseLines);
+    m_purchaseLines.reopen();
     showModal();
     return m_taken;
 }
@@ -437,24 +446,26 @@ void TForm65::takeSelected() {
             const QString line = sql::key(ds.integer(row, id));
             // Taken into another order meanwhile: nothing of this choice is taken.
             if (runStatement(
+                    DataModule6->ADO_DB,
                     QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=2 WHERE id=") +
-                    line + QStringLiteral(" AND state=1")) == 0) {
+                        line + QStringLiteral(" AND state=1")) == 0) {
                 refusal = QStringLiteral("Строка заявки на закупку уже взята в приходный ордер!");
                 break;
             }
-            runStatement(QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, "
+            runStatement(DataModule6->ADO_DB,
+                         QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, "
                                         "id_msm, cnt_gds, price, id_purchase_spec) VALUES(") +
-                         sql::key(ds.integer(row, item)) + QStringLiteral(", ") +
-                         sql::key(m_orderId) + QStringLiteral(", ") +
-                         sql::key(ds.integer(row, unit)) + QStringLiteral(", ") +
-                         NormalizeDecimal(ds.text(row, quantity)) + QStringLiteral(", ") +
-                         NormalizeDecimal(ds.text(row, price)) + QStringLiteral(", ") + line +
-                         QLatin1Char(')'));
+                             sql::key(ds.integer(row, item)) + QStringLiteral(", ") +
+                             sql::key(m_orderId) + QStringLiteral(", ") +
+                             sql::key(ds.integer(row, unit)) + QStringLiteral(", ") +
+                             NormalizeDecimal(ds.text(row, quantity)) + QStringLiteral(", ") +
+                             NormalizeDecimal(ds.text(row, price)) + QStringLiteral(", ") + line +
+                             QLatin1Char(')'));
         }
         if (refusal.isEmpty()) t.commit();
     }
     if (!refusal.isEmpty()) {
-        reopenQuery(m_purchaseLines);
+        m_purchaseLines.reopen();
         Messages::error(refusal);
         return;
     }

@@ -15,12 +15,12 @@
 #include "app/ui/ListBehaviours.h"
 #include "app/ui/Messages.h"
 #include "app/ui/PickerRow.h"
+#include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "reference/contractors.h"
 #include "warehouse/receipt_lines.h"
-#include "warehouse/statements.h"
 
 namespace {
 
@@ -138,20 +138,24 @@ void TForm37::deleteOrder() {
         Transaction t(DataModule6->ADO_DB);
         // A line being accepted on another workstation right now is waited for, so the check
         // below sees it.
-        runStatement(QStringLiteral("select id from stk_stocks.spec_in where id_stock_in=") + id +
-                     QStringLiteral(" for update"));
+        runStatement(DataModule6->ADO_DB,
+                     QStringLiteral("select id from stk_stocks.spec_in where id_stock_in=") + id +
+                         QStringLiteral(" for update"));
         // The purchase lines the order's lines were taken from are to be bought again, as
         // when a single line is deleted; otherwise they would stay "На складе" for goods that
         // never came.
         runStatement(
+            DataModule6->ADO_DB,
             QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=1 WHERE id in (select "
                            "si.id_purchase_spec from stk_stocks.spec_in si where si.id_stock_in=") +
-            id + QLatin1Char(')'));
+                id + QLatin1Char(')'));
         // The lines go with the order (the database cascades the delete).
-        deleted = runStatement(QStringLiteral("delete from stk_stocks.stock_in where id=") + id +
-                               QStringLiteral(" and not exists (select 1 from stk_stocks.spec_in "
-                                              "si where si.id_stock_in=") +
-                               id + QStringLiteral(" and si.accept)")) > 0;
+        deleted =
+            runStatement(DataModule6->ADO_DB,
+                         QStringLiteral("delete from stk_stocks.stock_in where id=") + id +
+                             QStringLiteral(" and not exists (select 1 from stk_stocks.spec_in "
+                                            "si where si.id_stock_in=") +
+                             id + QStringLiteral(" and si.accept)")) > 0;
         if (deleted) t.commit();
     }
     if (!deleted && acceptedLinesOf(m_acceptedLines, order) != 0)

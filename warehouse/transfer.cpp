@@ -32,13 +32,6 @@ const QString balanceSql = QStringLiteral(
 
 const QString notEnough = QStringLiteral("Недостаточно ресурсов для передачи!");
 
-qint64 run(const QString& statement) {
-    Command c(&db());
-    c.setCommandText(statement);
-    c.execute();
-    return c.rowsAffected();
-}
-
 }  // namespace
 
 TForm73::TForm73(QWidget* parent)
@@ -168,22 +161,26 @@ QString TForm73::writeTransfer(qint64 destination, const QString& quantity) {
     Transaction t(db());
     // Only free stock leaves, judged by the row as it is now: another workstation may have
     // reserved or moved part of it since the window was opened.
-    if (run(QStringLiteral("UPDATE stk_stocks.stock SET count=count-") + quantity +
-            QStringLiteral(" WHERE id=") + sql::key(m_source.id) +
-            QStringLiteral(" AND count-reserve>=") + quantity) < 1)
+    if (runStatement(db(), QStringLiteral("UPDATE stk_stocks.stock SET count=count-") + quantity +
+                               QStringLiteral(" WHERE id=") + sql::key(m_source.id) +
+                               QStringLiteral(" AND count-reserve>=") + quantity) < 1)
         return notEnough;
     const QString item = sql::key(m_source.item);
     const QString paint = sql::key(m_source.paint);
-    if (run(QStringLiteral("UPDATE stk_stocks.stock SET count=count+") + quantity +
-            QStringLiteral(" WHERE id_stock=") + sql::key(destination) +
-            QStringLiteral(" AND id_ii=") + item + QStringLiteral(" AND id_ral=") + paint) < 1)
-        run(QStringLiteral("INSERT INTO stk_stocks.stock(id_stock, id_ii, count, price, reserve, "
+    if (runStatement(db(), QStringLiteral("UPDATE stk_stocks.stock SET count=count+") + quantity +
+                               QStringLiteral(" WHERE id_stock=") + sql::key(destination) +
+                               QStringLiteral(" AND id_ii=") + item +
+                               QStringLiteral(" AND id_ral=") + paint) < 1)
+        runStatement(
+            db(),
+            QStringLiteral("INSERT INTO stk_stocks.stock(id_stock, id_ii, count, price, reserve, "
                            "gds_price, job_price, ral_price, id_ral) VALUES(") +
-            sql::key(destination) + QStringLiteral(", ") + item + QStringLiteral(", ") + quantity +
-            QStringLiteral(", ") + NormalizeDecimal(m_source.price) + QStringLiteral(", 0, ") +
-            NormalizeDecimal(m_source.gdsPrice) + QStringLiteral(", ") +
-            NormalizeDecimal(m_source.jobPrice) + QStringLiteral(", ") +
-            NormalizeDecimal(m_source.ralPrice) + QStringLiteral(", ") + paint + QLatin1Char(')'));
+                sql::key(destination) + QStringLiteral(", ") + item + QStringLiteral(", ") +
+                quantity + QStringLiteral(", ") + NormalizeDecimal(m_source.price) +
+                QStringLiteral(", 0, ") + NormalizeDecimal(m_source.gdsPrice) +
+                QStringLiteral(", ") + NormalizeDecimal(m_source.jobPrice) + QStringLiteral(", ") +
+                NormalizeDecimal(m_source.ralPrice) + QStringLiteral(", ") + paint +
+                QLatin1Char(')'));
     t.commit();
     return {};
 }

@@ -119,9 +119,7 @@ void reopenKeepingPlace(Dataset& dataset) { reopenAt(dataset, dataset.recNo()); 
 
 void execute(odbc::Connection& db, const QString& statements) {
     Transaction t(db);
-    Command command(&db);
-    command.setCommandText(statements);
-    command.execute();
+    runStatement(db, statements);
     t.commit();
 }
 
