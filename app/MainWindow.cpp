@@ -19,6 +19,7 @@
 #include "production/current_production.h"
 #include "production/demand.h"
 #include "production/requests.h"
+#include "purchasing/purchase_requests.h"
 #include "reference/contractors.h"
 #include "reference/departments.h"
 #include "reference/items.h"
@@ -76,7 +77,7 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
 
     m = menu(bar, "N29", QStringLiteral("Снабжение"));
     item(m, "N30", QStringLiteral("Потребность"), [] { Form59->showFromMenu(); });
-    item(m, "N31", QStringLiteral("Закупка"));
+    item(m, "N31", QStringLiteral("Закупка"), [] { Form60->showFromMenu(); });
 
     m = menu(bar, "N13", QStringLiteral("Склады"));
     item(m, "N15", QStringLiteral("Склад сырья и заготовок"), [] { Form36->showFromMenu(); });

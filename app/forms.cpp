@@ -6,6 +6,8 @@
 #include "production/demand.h"
 #include "production/requests.h"
 #include "production/reserve.h"
+#include "purchasing/purchase_lines.h"
+#include "purchasing/purchase_requests.h"
 #include "reference/contractors.h"
 #include "reference/departments.h"
 #include "reference/items.h"
@@ -47,7 +49,12 @@ TForm39* Form39 = nullptr;
 TForm40* Form40 = nullptr;
 TForm58* Form58 = nullptr;
 TForm59* Form59 = nullptr;
+TForm60* Form60 = nullptr;
+TForm61* Form61 = nullptr;
+TForm62* Form62 = nullptr;
+TForm63* Form63 = nullptr;
 TForm65* Form65 = nullptr;
+TForm66* Form66 = nullptr;
 TForm41* Form41 = nullptr;
 TForm42* Form42 = nullptr;
 TForm43* Form43 = nullptr;
@@ -117,7 +124,12 @@ void createForms() {
     Form54 = new TForm54;
     Form58 = new TForm58;
     Form59 = new TForm59;
+    Form60 = new TForm60;
+    Form61 = new TForm61;
+    Form62 = new TForm62;
+    Form63 = new TForm63;
     Form65 = new TForm65;
+    Form66 = new TForm66;
     Form72 = new TForm72;
     Form73 = new TForm73;
     Form74 = new TForm74;

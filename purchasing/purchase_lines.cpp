@@ -1,0 +1,431 @@
+#include "purchasing/purchase_lines.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+#include "app/forms.h"
+#include "app/ui/DbGrid.h"
+#include "app/ui/DbText.h"
+#include "app/ui/Display.h"
+#include "app/ui/Guard.h"
+#include "app/ui/KeyFilters.h"
+#include "app/ui/ListBehaviours.h"
+#include "app/ui/Messages.h"
+#include "app/ui/PickerRow.h"
+#include "data/DataModule.h"
+#include "data/SqlText.h"
+#include "production/request_line.h"
+#include "reference/items.h"
+
+namespace {
+
+odbc::Connection& db() { return DataModule6->ADO_DB; }
+
+const QString linesSql = QStringLiteral(
+    "SELECT ps.id, id_item as id_ii, ii.marka ii_s_caption, ii.id_msm, \n"
+    "m.s_identification as msm_s_caption,  cnt, ps.cnt_need, id_purchase_doc, ps.state, "
+    "ps.gds_price,\n"
+    "case \n"
+    "when ps.state=0 then 'Оформление' \n"
+    "when ps.state=1 then 'Закупка' \n"
+    "else 'На складе' end as s_state\n"
+    "FROM stk_purchase.purchase_spec ps \n"
+    "left join cmn_inventory_items.inventory_items ii on ps.id_gds = ii.id\n"
+    "left join cmn_msm.msm m on m.id = ii.id_msm\n"
+    "where ps.id_purchase_doc = :id_purchase_doc\n"
+    "order by ii_s_caption, ps.id");
+
+const QString linesDrawnUpSql = QStringLiteral(
+    "select count(*) as cnt from stk_purchase.purchase_spec ps, stk_purchase.purchase_doc pd "
+    "where ps.state =0 and ps.id_purchase_doc =:id_purchase_doc and pd.state =0 and "
+    "pd.id=ps.id_purchase_doc");
+
+// The item list while it picks the material of a purchase line: bought materials and paints,
+// without the placeholder item.
+const QString itemPickSql = QStringLiteral(
+    "select ii.*, (CASE ii.ral WHEN true THEN 'Да' END) as s_ral, it.s_caption as s_type, "
+    "n.s_caption as s_nom, s_identification, (select count(pt.id) from  mnf_proc_tech.proc_tech "
+    "pt where pt.id_inventory_items = ii.id) as tp_cnt,pt2.id_gds, ii2.marka as s_caption_gds "
+    "from cmn_inventory_items.inventory_items ii left join cmn_inventory_items.ii_type it on "
+    "ii.id_type = it.id left join cmn_inventory_items.nomenclature n on ii.id_nom = n.id left "
+    "join  cmn_msm.msm m on m.id = ii.id_msm left join mnf_proc_tech.proc_tech pt2 on "
+    "ii.id=pt2.id_inventory_items left join cmn_inventory_items.inventory_items ii2 on "
+    "ii2.id=pt2.id_gds where (ii.id_type = 3 or ii.id_type = 0) and ii.id<>0 order by ii.marka");
+
+constexpr int itemPickTag = 63;
+
+// Line states: drawn up, out for purchase, taken into a receipt order (2 and above).
+constexpr qint64 lineDrawnUp = 0;
+constexpr qint64 lineToBuy = 1;
+constexpr qint64 lineInStock = 2;
+
+// A check query of one row: opened, read and closed again, also when the open fails.
+qint64 checkedNumber(Dataset& query, const QString& field) {
+    const auto release = qScopeGuard([&query] { query.close(); });
+    query.open();
+    return query.field(field).asInteger();
+}
+
+QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TForm62::TForm62(QWidget* parent)
+    : FormBase(parent), m_lines(&db(), this), m_linesDrawnUp(&db(), this) {
+    setWindowTitle(QStringLiteral("Заявка на закупку (62)"));
+    m_lines.setObjectName(QStringLiteral("purchase_spec"));
+    m_lines.setSql(linesSql);
+    m_linesDrawnUp.setObjectName(QStringLiteral("cnt_purchase"));
+    m_linesDrawnUp.setSql(linesDrawnUpSql);
+
+    // The header of the request the journal stands on, read-only; bound when the window opens.
+    auto* header = new QGroupBox(QStringLiteral("Заявка"), this);
+    header->setObjectName(QStringLiteral("GroupBox1"));
+    auto* headerLayout = new QGridLayout(header);
+    const char* const labels[] = {"Номер:", "Контрагент:", "Дата отгр.:", "Исполнитель:"};
+    for (int i = 0; i < 4; ++i) {
+        auto* text = new DbText(header);
+        text->setObjectName(QStringLiteral("DBEdit%1").arg(i + 1));
+        text->setFrameShape(QFrame::StyledPanel);
+        text->setMinimumWidth(i % 2 ? 160 : 260);
+        // Two to a row, the dates on the right.
+        const int row = i / 2, column = i % 2 * 2;
+        headerLayout->addWidget(new QLabel(QString::fromUtf8(labels[i]), header), row, column);
+        headerLayout->addWidget(text, row, column + 1);
+        m_headerTexts << text;
+    }
+
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setObjectName(QStringLiteral("Edit2"));
+    m_linesGrid = new DbGrid(this);
+    m_linesGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_linesGrid->setColumns({{QStringLiteral("ii_s_caption"), QStringLiteral("МТР"), 260},
+                             {QStringLiteral("cnt"), QStringLiteral("Количество"), 110, true},
+                             {QStringLiteral("msm_s_caption"), QStringLiteral("Ед. изм."), 70},
+                             {QStringLiteral("gds_price"), QStringLiteral("Цена"), 110, true},
+                             {QStringLiteral("s_state"), QStringLiteral("Состояние"), 110}});
+    m_linesGrid->setMinimumSize(720, 340);
+    m_linesGrid->setDataset(&m_lines);
+
+    m_addButton = button("Button1", QStringLiteral("Добавить"), this);
+    m_addButton->setDefault(true);
+    m_deleteButton = button("Button3", QStringLiteral("Удалить"), this);
+    m_exitButton = button("Button4", QStringLiteral("Выход"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_addButton);
+    buttons->addWidget(m_deleteButton);
+    buttons->addStretch();
+    buttons->addWidget(m_exitButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(header);
+    layout->addWidget(m_searchEdit);
+    layout->addWidget(m_linesGrid);
+    layout->addLayout(buttons);
+
+    onClicked(m_addButton, this, [this] { addLine(); });
+    onClicked(m_deleteButton, this, [this] { deleteLine(); });
+    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_linesGrid, &DbGrid::rowDoubleClicked, this, guard([this] { switchLine(); }));
+    connect(m_linesGrid, &DbGrid::cellButtonClicked, this,
+            guard([this](const QString& field) { changeLine(field); }));
+    setupWindow(true);
+}
+
+void TForm62::showLinesOf(Dataset& journal) {
+    m_journal = &journal;
+    m_requestId = journal.field(QStringLiteral("id")).asInteger();
+    const char* const fields[] = {"id", "s_jp_caption", "d_in", "s_person_caption"};
+    for (int i = 0; i < 4; ++i) m_headerTexts[i]->setDataSource(&journal, QLatin1String(fields[i]));
+    // A request past drawing up is only looked at.
+    Tag = journal.field(QStringLiteral("state")).asInteger() == 0 ? 1 : 0;
+    m_addButton->setEnabled(Tag == 1);
+    m_deleteButton->setEnabled(Tag == 1);
+    const auto release = qScopeGuard([this] {
+        m_addButton->setEnabled(true);
+        m_deleteButton->setEnabled(true);
+        m_lines.close();
+    });
+    m_lines.close();
+    m_lines.setParam(QStringLiteral("id_purchase_doc"), m_requestId);
+    m_lines.open();
+    showModal();
+}
+
+// The journal stands on the request shown (refreshJournal keeps it there), so its row is the
+// request as last read.
+bool TForm62::drawingUp() const {
+    return m_journal && m_journal->isOpen() && !m_journal->isEmpty() &&
+           m_journal->field(QStringLiteral("id")).asInteger() == m_requestId &&
+           m_journal->field(QStringLiteral("state")).asInteger() == 0;
+}
+
+void TForm62::switchLine() {
+    if (m_lines.isEmpty() || !drawingUp()) return;
+    if (m_lines.field(QStringLiteral("gds_price")).asFloat() == 0) {
+        Messages::error(QStringLiteral("Цена не может быть 0!"));
+        return;
+    }
+    if (m_journal->field(QStringLiteral("id_jur_person")).asInteger() == 0) {
+        Messages::error(QStringLiteral("Необходимо указать контрагента!"));
+        return;
+    }
+    const qint64 state = m_lines.field(QStringLiteral("state")).asInteger();
+    if (state >= lineInStock) return;
+    // Conditional on the state the user saw: a line the warehouse has just taken into a receipt
+    // order is not pulled back; the list read again shows where it is.
+    const qint64 to = state == lineDrawnUp ? lineToBuy : lineDrawnUp;
+    const int recNo = m_lines.recNo();
+    behaviours::execute(db(), QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=") +
+                                  sql::key(to) + QStringLiteral(" WHERE id=") +
+                                  sql::key(m_lines.field(QStringLiteral("id")).asInteger()) +
+                                  QStringLiteral(" and state=") + sql::key(state));
+    reopenLines(recNo);
+}
+
+void TForm62::deleteLine() {
+    if (m_lines.isEmpty() || !drawingUp()) return;
+    const qint64 state = m_lines.field(QStringLiteral("state")).asInteger();
+    if (state >= lineInStock) return;
+    if (state != lineDrawnUp) {
+        Messages::error(QStringLiteral("Невозможно удалить принятую строку спецификации!"));
+        return;
+    }
+    const int recNo = m_lines.recNo();
+    const qint64 id = m_lines.field(QStringLiteral("id")).asInteger();
+    if (!Messages::confirmDelete(QStringLiteral("Удалить строку?"))) return;
+    // Only while still drawn up: a line released meanwhile stays.
+    behaviours::execute(db(), QStringLiteral("delete from stk_purchase.purchase_spec where id=") +
+                                  sql::key(id) + QStringLiteral(" and state=0"));
+    reopenLines(recNo);
+}
+
+void TForm62::addLine() {
+    if (!drawingUp()) return;
+    Form63->openForRequest(m_requestId);
+    DataModule6->msm.open();
+    int result = QDialog::Rejected;
+    {
+        const auto release = qScopeGuard([] { DataModule6->msm.close(); });
+        result = Form63->showModal();
+    }
+    if (result != QDialog::Accepted) return;
+    m_lines.reopen();
+    refreshJournal();
+}
+
+// The cell buttons of the quantity and the price.
+void TForm62::changeLine(const QString& field) {
+    if (m_lines.isEmpty() || !drawingUp() ||
+        m_lines.field(QStringLiteral("state")).asInteger() >= lineInStock)
+        return;
+    if (field == QLatin1String("gds_price"))
+        Form66->openForPrice(m_lines);
+    else if (field == QLatin1String("cnt"))
+        Form66->openForQuantity(m_lines);
+    else
+        return;
+    Form66->showModal();
+}
+
+// Every way of closing passes here. A request whose lines are all out for purchase (or that
+// has none) is released once the user agrees; "No" keeps the window open.
+void TForm62::done(int result) {
+    bool close = true;
+    guarded([&] {
+        m_linesDrawnUp.setParam(QStringLiteral("id_purchase_doc"), m_requestId);
+        const qint64 drawnUp = checkedNumber(m_linesDrawnUp, QStringLiteral("cnt"));
+        const auto refresh = qScopeGuard([this] { refreshJournal(); });
+        if (drawnUp != 0 || !drawingUp()) return;
+        if (!Messages::question(QStringLiteral("Запрос"),
+                                QStringLiteral("После закрытия окна редактирование спецификации "
+                                               "будет невозможно. Закрыть окно?"))) {
+            close = false;
+            return;
+        }
+        // Released only as it was counted: a line added from elsewhere meanwhile keeps the
+        // request being drawn up.
+        const QString id = sql::key(m_requestId);
+        behaviours::execute(
+            db(), QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=1 WHERE id=") + id +
+                      QStringLiteral(" and state=0 and not exists (select 1 from "
+                                     "stk_purchase.purchase_spec ps where ps.id_purchase_doc=") +
+                      id + QStringLiteral(" and ps.state=0)"));
+    });
+    if (close) FormBase::done(result);
+}
+
+void TForm62::refreshJournal() {
+    if (!m_journal || !m_journal->isOpen()) return;
+    behaviours::reopenAt(*m_journal, m_journal->recNo());
+    // Another workstation may have added a request above it.
+    if (!m_journal->isEmpty() && m_journal->field(QStringLiteral("id")).asInteger() != m_requestId)
+        m_journal->locate(QStringLiteral("id"), m_requestId);
+}
+
+void TForm62::reopenLines(int recNo) { behaviours::reopenAt(m_lines, recNo); }
+
+// ---------------------------------------------------------------------------------------------
+
+TForm63::TForm63(QWidget* parent) : EditForm(parent), m_sameItem(&db(), this) {
+    setWindowTitle(QStringLiteral("Закупка (63)"));
+    m_sameItem.setObjectName(QStringLiteral("cnt_ii"));
+    m_sameItem.setSql(
+        QStringLiteral("SELECT count(ps.*) as cnt FROM stk_purchase.purchase_spec ps  where "
+                       "ps.id_gds =:id_gds and ps.id_purchase_doc = :id_purchase_doc"));
+
+    m_requestBox = new QGroupBox(QStringLiteral("Заявка на закупку № "), this);
+    m_requestBox->setObjectName(QStringLiteral("GroupBox1"));
+    auto* fields = new QFormLayout(m_requestBox);
+    m_itemRow = new PickerRow(QStringLiteral("Edit2"), QStringLiteral("Button5"), m_requestBox);
+    m_itemRow->edit()->setMinimumWidth(300);
+    m_quantityEdit = new QLineEdit(m_requestBox);
+    m_quantityEdit->setObjectName(QStringLiteral("Edit3"));
+    m_unitLabel = new QLabel(m_requestBox);
+    m_unitLabel->setObjectName(QStringLiteral("Label2"));
+    m_priceEdit = new QLineEdit(m_requestBox);
+    m_priceEdit->setObjectName(QStringLiteral("Edit1"));
+    // The plant types a point or a comma; both boxes show a comma.
+    installDecimalFilter(m_quantityEdit, false, DecimalPoint::ToComma);
+    installDecimalFilter(m_priceEdit, false, DecimalPoint::ToComma);
+    auto* quantityRow = new QHBoxLayout;
+    quantityRow->addWidget(m_quantityEdit);
+    quantityRow->addWidget(m_unitLabel);
+    fields->addRow(QStringLiteral("МТР:"), m_itemRow);
+    fields->addRow(QStringLiteral("Количество:"), quantityRow);
+    fields->addRow(QStringLiteral("Цена:"), m_priceEdit);
+    buildLayout(m_requestBox, QStringLiteral("Button1"), QStringLiteral("Button2"));
+    setInitialFocus(m_itemRow->edit());
+
+    onClicked(m_itemRow->button(), this, [this] { pickItem(); });
+    TForm3::registerPick(itemPickTag, [this](const Dataset& item) { takeItem(item); });
+    setupWindow(true);
+}
+
+void TForm63::openForRequest(qint64 requestId) {
+    Tag = 1;
+    m_requestId = requestId;
+    m_itemId = 0;
+    m_itemRow->clear();
+    m_quantityEdit->clear();
+    m_priceEdit->clear();
+    m_unitLabel->clear();
+    m_requestBox->setTitle(QStringLiteral("Заявка на закупку № ") + QString::number(requestId));
+}
+
+void TForm63::pickItem() { Form3->pickItem(itemPickTag, itemPickSql); }
+
+void TForm63::takeItem(const Dataset& item) {
+    m_itemRow->setText(item.field(QStringLiteral("marka")).asString().trimmed());
+    m_itemId = item.field(QStringLiteral("id")).asInteger();
+    m_unitLabel->setText(item.field(QStringLiteral("s_identification")).asString());
+}
+
+bool TForm63::save() {
+    if (!behaviours::allFilled({m_itemRow->text(), m_quantityEdit->text(), m_priceEdit->text()}))
+        return false;
+    // Both numbers are checked before anything is looked up or written.
+    const QString quantity =
+        sql::number(m_quantityEdit->text(), QStringLiteral("Количество"), sql::Sign::NonNegative);
+    const QString price =
+        sql::number(m_priceEdit->text(), QStringLiteral("Цена"), sql::Sign::NonNegative);
+    // An item stands at most once in a request.
+    m_sameItem.setParam(QStringLiteral("id_gds"), m_itemId);
+    m_sameItem.setParam(QStringLiteral("id_purchase_doc"), m_requestId);
+    if (checkedNumber(m_sameItem, QStringLiteral("cnt")) >= 1) {
+        Messages::error(QStringLiteral("Такая позиция есть в спецификации!"));
+        return false;
+    }
+    // A price of 0 is refused without a word; the window stays open.
+    if (!(typedQuantity(m_priceEdit->text(), QStringLiteral("Цена")) > 0) || Tag != 1) return false;
+    // What is needed is what is asked for; the quantity may later rise, never fall below it.
+    behaviours::execute(db(), QStringLiteral("INSERT INTO stk_purchase.purchase_spec(id_gds, cnt, "
+                                             "id_purchase_doc, gds_price, cnt_need)VALUES(") +
+                                  sql::key(m_itemId) + QStringLiteral(", ") + quantity +
+                                  QStringLiteral(", ") + sql::key(m_requestId) +
+                                  QStringLiteral(", ") + price + QStringLiteral(", ") + quantity +
+                                  QLatin1Char(')'));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TForm66::TForm66(QWidget* parent) : EditForm(parent) {
+    setWindowTitle(QStringLiteral("Ведение цены (66)"));
+    m_lineBox = new QGroupBox(this);
+    m_lineBox->setObjectName(QStringLiteral("GroupBox1"));
+    m_valueLabel = new QLabel(QStringLiteral("Цена:"), m_lineBox);
+    m_valueLabel->setObjectName(QStringLiteral("Label7"));
+    m_valueEdit = new QLineEdit(m_lineBox);
+    m_valueEdit->setObjectName(QStringLiteral("Edit1"));
+    m_valueEdit->setMinimumWidth(160);
+    installDecimalFilter(m_valueEdit, false, DecimalPoint::ToComma);
+    auto* row = new QHBoxLayout(m_lineBox);
+    row->addWidget(m_valueLabel);
+    row->addWidget(m_valueEdit);
+    buildLayout(m_lineBox, QStringLiteral("Button1"), QStringLiteral("Button2"));
+    setInitialFocus(m_valueEdit);
+    setupWindow(true);
+}
+
+void TForm66::openForPrice(Dataset& lines) {
+    openFor(lines, 0, QStringLiteral("Цена:"), "gds_price");
+}
+
+void TForm66::openForQuantity(Dataset& lines) {
+    openFor(lines, 1, QStringLiteral("Кол-во:"), "cnt");
+}
+
+void TForm66::openFor(Dataset& lines, int tag, const QString& label, const char* field) {
+    m_lines = &lines;
+    Tag = tag;
+    m_valueLabel->setText(label);
+    m_lineBox->setTitle(lines.field(QStringLiteral("ii_s_caption")).asString());
+    m_valueEdit->setText(formatDecimalText(lines.field(QLatin1String(field)).asString()));
+}
+
+bool TForm66::save() {
+    const QString zeroPrice = QStringLiteral("Цена не может быть 0");
+    if (m_valueEdit->text().trimmed().isEmpty()) {
+        Messages::error(zeroPrice);
+        return false;
+    }
+    if (!m_lines || !m_lines->isOpen() || m_lines->isEmpty()) return false;
+    const bool quantity = Tag == 1;
+    const QString what = quantity ? QStringLiteral("Кол-во") : QStringLiteral("Цена");
+    const QString value = sql::number(m_valueEdit->text(), what, sql::Sign::NonNegative);
+    const double typed = typedQuantity(m_valueEdit->text(), what);
+    if (quantity && m_lines->field(QStringLiteral("cnt_need")).asFloat() > typed) {
+        Messages::error(QStringLiteral("Количество не может быть меньше потребности"));
+        return false;
+    }
+    // A line cannot be released without a price, so it cannot lose it afterwards either.
+    if (!quantity && !(typed > 0)) {
+        Messages::error(zeroPrice);
+        return false;
+    }
+    const int recNo = m_lines->recNo();
+    // A line the warehouse took into a receipt order meanwhile keeps the quantity and price it
+    // was taken with.
+    behaviours::execute(
+        db(), QStringLiteral("UPDATE stk_purchase.purchase_spec SET ") +
+                  (quantity ? QStringLiteral("cnt=") : QStringLiteral("gds_price=")) + value +
+                  QStringLiteral(" where id=") +
+                  sql::key(m_lines->field(QStringLiteral("id")).asInteger()) +
+                  QStringLiteral(" and state<2"));
+    behaviours::reopenAt(*m_lines, recNo);
+    return true;
+}
