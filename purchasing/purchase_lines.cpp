@@ -248,24 +248,29 @@ void TForm62::done(int result) {
     guarded([&] {
         m_linesDrawnUp.setParam(QStringLiteral("id_purchase_doc"), m_requestId);
         const qint64 drawnUp = checkedNumber(m_linesDrawnUp, QStringLiteral("cnt"));
-        const auto refresh = qScopeGuard([this] { refreshJournal(); });
-        if (drawnUp != 0 || !drawingUp()) return;
-        if (!Messages::question(QStringLiteral("Запрос"),
-                                QStringLiteral("После закрытия окна редактирование спецификации "
-                                               "будет невозможно. Закрыть окно?"))) {
-            close = false;
-            return;
+        if (drawnUp == 0 && drawingUp()) {
+            if (Messages::question(QStringLiteral("Запрос"),
+                                   QStringLiteral("После закрытия окна редактирование "
+                                                  "спецификации будет невозможно. Закрыть окно?")))
+                release();
+            else
+                close = false;
         }
-        // Released only as it was counted: a line added from elsewhere meanwhile keeps the
-        // request being drawn up.
-        const QString id = sql::key(m_requestId);
-        behaviours::execute(
-            db(), QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=1 WHERE id=") + id +
-                      QStringLiteral(" and state=0 and not exists (select 1 from "
-                                     "stk_purchase.purchase_spec ps where ps.id_purchase_doc=") +
-                      id + QStringLiteral(" and ps.state=0)"));
+        // Whatever the answer: the journal's state and total as they are now.
+        refreshJournal();
     });
     if (close) FormBase::done(result);
+}
+
+// Released only as it was counted: a line added from another workstation meanwhile keeps the
+// request being drawn up.
+void TForm62::release() {
+    const QString id = sql::key(m_requestId);
+    behaviours::execute(
+        db(), QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=1 WHERE id=") + id +
+                  QStringLiteral(" and state=0 and not exists (select 1 from "
+                                 "stk_purchase.purchase_spec ps where ps.id_purchase_doc=") +
+                  id + QStringLiteral(" and ps.state=0)"));
 }
 
 void TForm62::refreshJournal() {

@@ -39,6 +39,7 @@ private:
     void deleteLine();
     void addLine();
     void changeLine(const QString& field);
+    void release();
     // The journal read again, standing on the request shown.
     void refreshJournal();
     void reopenLines(int recNo);

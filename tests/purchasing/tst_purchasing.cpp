@@ -51,21 +51,16 @@ class TestPurchasing : public WindowTest {
         Form60->showFromMenu();
     }
     // The lines window of request `request`, opened from the journal by a double click, with
-    // `user` acting in it; "Выход" afterwards unless `leave` is false. Returns how many times
-    // the window closed.
-    int inLinesOf(int request, std::function<void()> user, bool leave = true) {
-        int closings = 0;
-        const auto counted = connect(Form62, &QDialog::finished, this, [&] { ++closings; });
+    // `user` acting in it; "Выход" afterwards.
+    void inLinesOf(int request, std::function<void()> user) {
         m_on[Form62] = acting([&] {
             user();
-            if (leave) click(Form62, "Button4");
+            click(Form62, "Button4");
         });
         inJournal([&] {
             QVERIFY(journal().locate(QStringLiteral("id"), request));
             doubleClickRow(Form60, "DBGridEh1");
         });
-        disconnect(counted);
-        return closings;
     }
     void pickContractor(int id) {
         m_on[Form34] = acting([id] {
@@ -382,25 +377,55 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<bool>("yes");
         QTest::addColumn<bool>("asked");
+        // What another workstation or the server does while the user reads the question.
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("stateAfter");
         const QString allReleased =
             QStringLiteral("update stk_purchase.purchase_spec set state=1 where id_purchase_doc=4");
-        QTest::newRow("all released, yes") << 4 << allReleased << true << true << "Закупка";
-        QTest::newRow("all released, no") << 4 << allReleased << false << true << "Оформление";
-        QTest::newRow("line drawn up") << 4 << "" << true << false << "Оформление";
+        QTest::newRow("all released, yes") << 4 << allReleased << true << true << ""
+                                           << ""
+                                           << "Закупка";
+        QTest::newRow("all released, no") << 4 << allReleased << false << true << ""
+                                          << ""
+                                          << "Оформление";
+        QTest::newRow("line drawn up") << 4 << "" << true << false << ""
+                                       << ""
+                                       << "Оформление";
         QTest::newRow("no lines, yes")
             << 4 << "delete from stk_purchase.purchase_spec where id_purchase_doc=4" << true << true
+            << ""
+            << ""
             << "Закупка";
-        QTest::newRow("request released") << 2 << "" << true << false << "Закупка";
+        QTest::newRow("request released") << 2 << "" << true << false << ""
+                                          << ""
+                                          << "Закупка";
+        QTest::newRow("line added meanwhile")
+            << 4 << allReleased << true << true
+            << "insert into stk_purchase.purchase_spec(id_purchase_doc, id_gds) values (4, 107)"
+            << ""
+            << "Оформление";
+        QTest::newRow("server refuses")
+            << 4 << allReleased << true << true
+            << "create function public.refuse() returns trigger language plpgsql as $$ begin "
+               "raise exception 'отказ сервера'; end $$; create trigger refuse before update on "
+               "stk_purchase.purchase_doc for each row execute function public.refuse()"
+            << "отказ сервера"
+            << "Оформление";
     }
     void releaseOnClosing() {
         QFETCH(int, request);
         QFETCH(QString, before);
         QFETCH(bool, yes);
         QFETCH(bool, asked);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, error);
         QFETCH(QString, stateAfter);
         if (!before.isEmpty()) m_db->exec(before);
         m_answer = yes ? QMessageBox::Yes : QMessageBox::No;
+        m_onBox = [&](const MessageRecord& m) {
+            if (m.text == releaseQuestion && !meanwhile.isEmpty()) m_db->exec(meanwhile);
+        };
         QString journalState;
         m_on[Form60] = acting([&] {
             QVERIFY(journal().locate(QStringLiteral("id"), request));
@@ -412,10 +437,18 @@ private slots:
         m_on[Form62] = acting([] { click(Form62, "Button4"); });
         Form60->showFromMenu();
         disconnect(counted);
-        QCOMPARE(boxTexts(), asked ? QStringList{releaseQuestion} : QStringList());
+        QCOMPARE(boxTexts().value(0), asked ? releaseQuestion : QString());
         if (asked) QCOMPARE(m_boxes[0].caption, QStringLiteral("Запрос"));
+        QCOMPARE(m_boxes.size(), int(asked) + int(!error.isEmpty()));
+        if (!error.isEmpty())
+            QVERIFY2(m_boxes.last().text.contains(error), qPrintable(boxTexts().join('|')));
         QCOMPARE(closings, yes || !asked ? 1 : 0);
         QCOMPARE(journalState, stateAfter);
+        // The stored state, not only the journal's.
+        if (request == 4)
+            QCOMPARE(this->request(4).section('/', 3), stateAfter == QStringLiteral("Закупка")
+                                                           ? QStringLiteral("1")
+                                                           : QStringLiteral("0"));
     }
 
     // A new line: the material picked from bought materials and paints, the numbers typed with
