@@ -512,7 +512,14 @@ private slots:
             click(w, "Button1");
             return result = w->result();
         };
-        inLinesOf(4, [] { click(Form62, "Button1"); });
+        qint64 journalOn = 0;
+        inLinesOf(4, [&] {
+            click(Form62, "Button1");
+            journalOn = journal().field(QStringLiteral("id")).asInteger();
+        });
+        // The journal is read again for the new total but stays on the request, which is not
+        // its first row: closing the window must ask about this request and no other.
+        QCOMPARE(journalOn, qint64(4));
         QCOMPARE(title, QStringLiteral("Заявка на закупку № 4"));
         QVERIFY(!offered.contains("0") && !offered.contains("201") && !offered.contains("401"));
         QVERIFY(offered.contains("101") && offered.contains("301"));
