@@ -143,6 +143,18 @@ private slots:
         QCOMPARE(m_shown.contains(Form71), item == 403);
     }
 
+    // Another workstation put 50 of the 60 pieces on a shipment while the quantity window was
+    // open: the 20 asked here no longer fit what was produced, and nothing is written.
+    void piecesTakenElsewhereMeanwhile() {
+        addFromRequest4(403, QStringLiteral("20"), 13, [this] {
+            m_db->exec(
+                QStringLiteral("update mnf_app.app_spec_ship set shipped=shipped+50 where "
+                               "id_app_doc=4 and id_ii=403 and id_ral=304"));
+        });
+        QCOMPARE(boxTexts(), QStringList{"Количество не может быть больше потребности"});
+        QCOMPARE(afterAdding(), QStringLiteral(" | 50 | 3 | 13/60/0"));
+    }
+
     // The lines window adds from the production requests of the shipment request's executor;
     // "Все" shows everybody's. From the main menu everything is shown and nothing is chosen.
     void executorsAndEverybody() {
