@@ -53,7 +53,7 @@ TForm67::TForm67(QWidget* parent)
                         {QStringLiteral("p_caption"), QStringLiteral("Исполнитель")},
                         {QStringLiteral("jp_caption"), QStringLiteral("Контрагент")},
                         {QStringLiteral("s_state"), QStringLiteral("Состояние")}});
-    grid()->setMinimumSize(720, 400);
+    grid()->setMinimumSize(800, 400);
     addButton()->setDefault(true);
     buildLayout();
     // The list has neither a search box nor deleting.
