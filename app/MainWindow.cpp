@@ -29,6 +29,8 @@
 #include "reference/positions.h"
 #include "reference/processes.h"
 #include "reference/roles.h"
+#include "shipping/shipment_lines.h"
+#include "shipping/shipment_requests.h"
 #include "shopfloor/journal.h"
 #include "warehouse/finished_goods.h"
 #include "warehouse/movements.h"
@@ -91,8 +93,8 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
 
     m = menu(bar, "N16", QStringLiteral("Маркетинг"));
     item(m, "N17", QStringLiteral("Заявки в производство"), [] { Form41->showFromMenu(); });
-    item(m, "N32", QStringLiteral("Заявки на отгрузку"));
-    item(m, "N34", QStringLiteral("Отгрузки"));
+    item(m, "N32", QStringLiteral("Заявки на отгрузку"), [] { Form67->showFromMenu(); });
+    item(m, "N34", QStringLiteral("Отгрузки"), [] { Form70->showFromMenu(); });
 
     m = menu(bar, "N12", QStringLiteral("База"));
     item(m, "N28", QStringLiteral("Очистить базу"), [this] { clearDatabase(); });

@@ -18,6 +18,8 @@
 #include "reference/positions.h"
 #include "reference/processes.h"
 #include "reference/roles.h"
+#include "shipping/shipment_lines.h"
+#include "shipping/shipment_requests.h"
 #include "shopfloor/journal.h"
 #include "shopfloor/work_record.h"
 #include "warehouse/finished_goods.h"
@@ -69,6 +71,11 @@ TForm54* Form54 = nullptr;
 TForm72* Form72 = nullptr;
 TForm73* Form73 = nullptr;
 TForm74* Form74 = nullptr;
+TForm67* Form67 = nullptr;
+TForm68* Form68 = nullptr;
+TForm69* Form69 = nullptr;
+TForm70* Form70 = nullptr;
+TForm71* Form71 = nullptr;
 TForm3* Form3 = nullptr;
 TForm4* Form4 = nullptr;
 TForm7* Form7 = nullptr;
@@ -133,4 +140,9 @@ void createForms() {
     Form72 = new TForm72;
     Form73 = new TForm73;
     Form74 = new TForm74;
+    Form67 = new TForm67;
+    Form68 = new TForm68;
+    Form69 = new TForm69;
+    Form70 = new TForm70;
+    Form71 = new TForm71;
 }

@@ -10,6 +10,7 @@
 #include "app/ui/Guard.h"
 #include "app/ui/ListBehaviours.h"
 #include "data/DataModule.h"
+#include "shipping/shipment_requests.h"
 #include "warehouse/production_receipts.h"
 #include "warehouse/transfer.h"
 
@@ -46,10 +47,8 @@ TForm50::TForm50(QWidget* parent) : FormBase(parent), m_stock(&DataModule6->ADO_
     m_receiptsButton->setDefault(true);
     m_transferButton = new QPushButton(QStringLiteral("Перемещение"), this);
     m_transferButton->setObjectName(QStringLiteral("Button2"));
-    // Shipping is not part of this build yet.
     m_shipButton = new QPushButton(QStringLiteral("Отгрузка"), this);
     m_shipButton->setObjectName(QStringLiteral("Button3"));
-    m_shipButton->setEnabled(false);
     m_exitButton = new QPushButton(QStringLiteral("Выход"), this);
     m_exitButton->setObjectName(QStringLiteral("Button4"));
     for (QPushButton* b : {m_transferButton, m_shipButton, m_exitButton}) b->setAutoDefault(false);
@@ -64,6 +63,7 @@ TForm50::TForm50(QWidget* parent) : FormBase(parent), m_stock(&DataModule6->ADO_
 
     onClicked(m_receiptsButton, this, [this] { openReceipts(); });
     onClicked(m_transferButton, this, [this] { transferCurrent(); });
+    onClicked(m_shipButton, this, [] { Form67->showForWarehouse(); });
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
     setupWindow(true);
 }

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/ui/EditForm.h"
+#include "app/ui/FormBase.h"
+#include "data/Dataset.h"
+
+class DbGrid;
+class DbLookupCombo;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// Спецификация (69)
+class TForm69 : public FormBase {
+    Q_OBJECT
+public:
+    // The lines of one shipment request: marketing adds and deletes them, the finished-goods
+    // storekeeper ships them.
+    explicit TForm69(QWidget* parent = nullptr);
+
+    // Opened by the request list for the request it stands on; `warehouse` is the storekeeper's
+    // mode. A shipped request is only looked at. Returns when the window closes; the lines are
+    // let go of then.
+    void showLinesOf(const Dataset& requests, bool warehouse);
+
+private:
+    void addLines();
+    void deleteLine();
+    // "Отгрузить" and the double click; `toggleAccept` first flips the storekeeper's mark.
+    void shipCurrentLine(bool toggleAccept = false);
+    void lineDoubleClicked();
+    // The shipment of the current line in one transaction; false when another workstation (or
+    // an earlier click) shipped or deleted it first, and nothing was written.
+    bool writeShipment(bool toggleAccept, bool* requestClosed);
+    void lockChanges();
+
+    qint64 m_stockOut = 0;     // id_stock_out: the request shown
+    qint64 m_person = 0;       // id_person: its executor
+    qint64 m_contractor = 0;   // id_jur_pers: its customer
+    bool m_warehouse = false;  // the storekeeper's mode
+
+    Dataset m_lines;          // "app_spec": the lines of the request
+    Dataset m_allShipped;     // "all_shipped": what of a request line is not yet on shipment lines
+    Dataset m_minState;       // "min_state": the lowest state of a production request's lines
+    Dataset m_minSoState;     // "min_so_state": the lowest state of a shipment request's lines
+    QLineEdit* m_numberText;  // "DBEdit1": "Номер:"
+    QLineEdit* m_contractorText;  // "DBEdit2": "Контрагент:"
+    QLineEdit* m_dateText;        // "DBEdit3": "Дата отгр.:"
+    QLineEdit* m_personText;      // "DBEdit4": "Исполнитель:"
+    DbGrid* m_linesGrid;          // "DBGridEh1"
+    QPushButton* m_addButton;     // "Button1": "Добавить"
+    QPushButton* m_deleteButton;  // "Button3": "Удалить"
+    QPushButton* m_exitButton;    // "Button4": "Выход"
+    QPushButton* m_shipButton;    // "Button5": "Отгрузить"
+};
+
+// Спецификация (70)
+class TForm70 : public FormBase {
+    Q_OBJECT
+public:
+    // Finished products ready to ship, by production request line: produced ("Готово") or
+    // partly on shipments ("Отгрузка"), and received into the finished-goods warehouse.
+    explicit TForm70(QWidget* parent = nullptr);
+
+    // The main menu: a view of everything ready to ship, nothing to choose.
+    void showFromMenu();
+    // Opened by the lines of shipment request `stockOut` ("Добавить"): the goods of executor
+    // `person`'s production requests (everybody's with "Все"); "Выбрать" puts the quantity
+    // asked in the quantity window on the request, reserved on the warehouse chosen there.
+    // True when a line was added.
+    bool chooseForShipment(qint64 stockOut, qint64 person);
+
+    // What the quantity window handed back on the last "Выбрать"; 0 when nothing was chosen.
+    double shipQty() const { return m_shipQty; }
+    qint64 shipStock() const { return m_shipStock; }
+
+private:
+    void choose();
+    void showAll(bool all);
+    // The new line with its counters and its reserve, in one transaction; an empty text when
+    // written, otherwise the refusal to show (nothing is then written).
+    QString writeLine();
+
+    qint64 m_stockOut = 0;
+    double m_shipQty = 0;
+    qint64 m_shipStock = 0;
+    bool m_added = false;
+
+    Dataset m_goods;              // "app_spec": the goods ready to ship
+    DbGrid* m_goodsGrid;          // "DBGridEh1"
+    QPushButton* m_chooseButton;  // "Button1": "Выбрать"
+    QCheckBox* m_allBox;          // "CheckBox1": "Все"
+    QPushButton* m_exitButton;    // "Button4": "Выход"
+};
+
+// Ввод количества (71)
+class TForm71 : public EditForm {
+    Q_OBJECT
+public:
+    // The quantity and the warehouse of a new shipment line.
+    explicit TForm71(QWidget* parent = nullptr);
+
+    // Prepared by the ready-to-ship list for one of its rows: `left` (produced and not yet on
+    // shipment lines) is offered as the quantity and is its limit; the warehouses offered hold
+    // free stock of product `item` in colour `colour`. Clears what a last showing handed back.
+    void prepareQuantity(double left, qint64 item, qint64 colour);
+
+    // Read after the window closed. The quantity once it passed the limit, and the warehouse
+    // once that quantity fitted its free stock; 0 for what was not reached.
+    double quantity() const { return m_quantity; }
+    qint64 stock() const { return m_stock; }
+
+protected:
+    bool save() override;
+    void closed() override;
+
+private:
+    double m_left = 0;
+    double m_quantity = 0;
+    qint64 m_stock = 0;
+
+    Dataset m_stocks;           // "stock": warehouses with free stock of the product
+    QLineEdit* m_quantityEdit;  // "Edit1": "Количество:"
+    DbLookupCombo* m_stockBox;  // "cb_stock": "Склад отгрузки ГП:"
+};
