@@ -17,6 +17,8 @@
 #include "reference/processes.h"
 #include "reference/roles.h"
 #include "shopfloor/journal.h"
+#include "shopfloor/time_grids.h"
+#include "shopfloor/time_sheet.h"
 #include "shopfloor/work_record.h"
 #include "warehouse/finished_goods.h"
 #include "warehouse/issue.h"
@@ -31,6 +33,7 @@ TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
 TForm5* Form5 = nullptr;
 TForm14* Form14 = nullptr;
+TForm19* Form19 = nullptr;
 TForm26* Form26 = nullptr;
 TForm27* Form27 = nullptr;
 TForm28* Form28 = nullptr;
@@ -62,6 +65,7 @@ TForm54* Form54 = nullptr;
 TForm72* Form72 = nullptr;
 TForm73* Form73 = nullptr;
 TForm74* Form74 = nullptr;
+TForm78* Form78 = nullptr;
 TForm3* Form3 = nullptr;
 TForm4* Form4 = nullptr;
 TForm7* Form7 = nullptr;
@@ -86,6 +90,7 @@ void createForms() {
     Form9 = new TForm9;
     Form10 = new TForm10;
     Form11 = new TForm11;
+    Form19 = new TForm19;
     Form14 = new TForm14;
     Form26 = new TForm26;
     Form27 = new TForm27;
@@ -121,4 +126,5 @@ void createForms() {
     Form72 = new TForm72;
     Form73 = new TForm73;
     Form74 = new TForm74;
+    Form78 = new TForm78;
 }

@@ -14,6 +14,8 @@
 #include "app/ui/Guard.h"
 #include "data/DataModule.h"
 #include "data/Feedback.h"
+#include "shopfloor/time_grids.h"
+#include "shopfloor/time_sheet.h"
 #include "shopfloor/work_record.h"
 
 namespace {
@@ -30,6 +32,15 @@ QAction* laterItem(QMenu* menu, const char* name, const QString& caption) {
     return a;
 }
 
+template <typename F>
+QAction* openingItem(QMenu* menu, const char* name, const QString& caption, QObject* context,
+                     F open) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    onTriggered(a, context, std::move(open));
+    return a;
+}
+
 }  // namespace
 
 TForm45::TForm45(QWidget* parent) : FormBase(parent) {
@@ -38,11 +49,19 @@ TForm45::TForm45(QWidget* parent) : FormBase(parent) {
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* sheets = bar->addMenu(QStringLiteral("Табель"));
-    laterItem(sheets, "N9", QStringLiteral("Табель сделка"));
-    laterItem(sheets, "N13", QStringLiteral("Табель по сменам"));
-    laterItem(sheets, "N14", QStringLiteral("Табель хоз. работ"));
-    laterItem(sheets, "N15", QStringLiteral("Табель ср. сдельная"));
-    laterItem(sheets, "N17", QStringLiteral("Общий табель"));
+    // The monthly grids open for the current month, the shift sheet for the journal's.
+    const auto grid = [](TForm78::Mode mode) {
+        return [mode] { Form78->showMode(mode, QDate::currentDate()); };
+    };
+    openingItem(sheets, "N9", QStringLiteral("Табель сделка"), this,
+                grid(TForm78::Mode::PieceWork));
+    openingItem(sheets, "N13", QStringLiteral("Табель по сменам"), this,
+                [this] { Form19->showForMonth(journalDate()); });
+    openingItem(sheets, "N14", QStringLiteral("Табель хоз. работ"), this,
+                grid(TForm78::Mode::Housekeeping));
+    openingItem(sheets, "N15", QStringLiteral("Табель ср. сдельная"), this,
+                grid(TForm78::Mode::AveragePieceRate));
+    openingItem(sheets, "N17", QStringLiteral("Общий табель"), this, grid(TForm78::Mode::AllWork));
     QMenu* reports = bar->addMenu(QStringLiteral("Отчеты"));
     laterItem(reports, "N10", QStringLiteral("Сводные отчеты"));
     bar->addAction(QStringLiteral("Выход"));  // no action of its own
