@@ -34,24 +34,12 @@ bool isCommand(const QAction* a) {
     return a->objectName() == QLatin1String("N28") || a->objectName() == QLatin1String("N5");
 }
 
-void openMenu(QMenuBar* bar) {
-    for (QAction* top : bar->actions()) {
-        QMenu* menu = top->menu();
-        if (!menu || !top->isEnabled()) continue;
-        for (QAction* a : menu->actions())
-            if (!a->isSeparator() && a->isEnabled() && !isCommand(a)) a->trigger();
-    }
-}
-
 int visit(FormBase* window) {
     window->show();
     QApplication::processEvents();
     std::printf("opened: %s\n", qPrintable(window->windowTitle()));
     std::fflush(stdout);
     shoot(window, QString::fromLatin1(window->metaObject()->className()));
-    // A window with a menu of its own (the production journal) opens the windows of its menu.
-    if (window != Form1)
-        if (auto* bar = window->findChild<QMenuBar*>()) openMenu(bar);
     window->hide();
     return QDialog::Rejected;
 }
@@ -60,7 +48,12 @@ int driveMainWindow(FormBase* window) {
     visit(window);
     // Every further modal window is one of the menu's: look and close.
     FormBase::setModalHook(visit);
-    openMenu(Form1->findChild<QMenuBar*>(QStringLiteral("MainMenu1")));
+    for (QAction* top : Form1->findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu || !top->isEnabled()) continue;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isEnabled() && !isCommand(a)) a->trigger();
+    }
     return QDialog::Rejected;
 }
 
