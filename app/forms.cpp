@@ -17,6 +17,7 @@
 #include "reference/processes.h"
 #include "reference/roles.h"
 #include "shopfloor/journal.h"
+#include "shopfloor/reports.h"
 #include "shopfloor/work_record.h"
 #include "warehouse/finished_goods.h"
 #include "warehouse/issue.h"
@@ -73,6 +74,7 @@ TForm33* Form33 = nullptr;
 TForm303* Form303 = nullptr;
 TForm11* Form11 = nullptr;
 TForm45* Form45 = nullptr;
+TForm18* Form18 = nullptr;
 
 void createForms() {
     new TForm1;  // sets Form1 itself and creates DataModule6 and Form23
@@ -86,6 +88,7 @@ void createForms() {
     Form9 = new TForm9;
     Form10 = new TForm10;
     Form11 = new TForm11;
+    Form18 = new TForm18;
     Form14 = new TForm14;
     Form26 = new TForm26;
     Form27 = new TForm27;

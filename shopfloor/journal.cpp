@@ -14,6 +14,7 @@
 #include "app/ui/Guard.h"
 #include "data/DataModule.h"
 #include "data/Feedback.h"
+#include "shopfloor/reports.h"
 #include "shopfloor/work_record.h"
 
 namespace {
@@ -44,7 +45,9 @@ TForm45::TForm45(QWidget* parent) : FormBase(parent) {
     laterItem(sheets, "N15", QStringLiteral("Табель ср. сдельная"));
     laterItem(sheets, "N17", QStringLiteral("Общий табель"));
     QMenu* reports = bar->addMenu(QStringLiteral("Отчеты"));
-    laterItem(reports, "N10", QStringLiteral("Сводные отчеты"));
+    QAction* summaryReports = reports->addAction(QStringLiteral("Сводные отчеты"));
+    summaryReports->setObjectName(QStringLiteral("N10"));
+    onTriggered(summaryReports, this, [] { Form18->showForJournal(); });
     bar->addAction(QStringLiteral("Выход"));  // no action of its own
 
     m_dateEdit = new QDateEdit(this);
