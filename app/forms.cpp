@@ -17,6 +17,7 @@
 #include "reference/processes.h"
 #include "reference/roles.h"
 #include "shopfloor/journal.h"
+#include "shopfloor/reports.h"
 #include "shopfloor/time_grids.h"
 #include "shopfloor/time_sheet.h"
 #include "shopfloor/work_record.h"
@@ -77,6 +78,7 @@ TForm33* Form33 = nullptr;
 TForm303* Form303 = nullptr;
 TForm11* Form11 = nullptr;
 TForm45* Form45 = nullptr;
+TForm18* Form18 = nullptr;
 
 void createForms() {
     new TForm1;  // sets Form1 itself and creates DataModule6 and Form23
@@ -90,6 +92,7 @@ void createForms() {
     Form9 = new TForm9;
     Form10 = new TForm10;
     Form11 = new TForm11;
+    Form18 = new TForm18;
     Form19 = new TForm19;
     Form14 = new TForm14;
     Form26 = new TForm26;

@@ -14,6 +14,7 @@
 #include "app/ui/Guard.h"
 #include "data/DataModule.h"
 #include "data/Feedback.h"
+#include "shopfloor/reports.h"
 #include "shopfloor/time_grids.h"
 #include "shopfloor/time_sheet.h"
 #include "shopfloor/work_record.h"
@@ -23,14 +24,6 @@ namespace {
 const char* const shiftNames[4] = {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"};
 
 bool isWeekend(const QDate& day) { return day.dayOfWeek() >= Qt::Saturday; }
-
-QAction* laterItem(QMenu* menu, const char* name, const QString& caption) {
-    // The time sheets and reports open from here once their windows exist.
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    a->setEnabled(false);
-    return a;
-}
 
 template <typename F>
 QAction* openingItem(QMenu* menu, const char* name, const QString& caption, QObject* context,
@@ -63,7 +56,9 @@ TForm45::TForm45(QWidget* parent) : FormBase(parent) {
                 grid(TForm78::Mode::AveragePieceRate));
     openingItem(sheets, "N17", QStringLiteral("Общий табель"), this, grid(TForm78::Mode::AllWork));
     QMenu* reports = bar->addMenu(QStringLiteral("Отчеты"));
-    laterItem(reports, "N10", QStringLiteral("Сводные отчеты"));
+    QAction* summaryReports = reports->addAction(QStringLiteral("Сводные отчеты"));
+    summaryReports->setObjectName(QStringLiteral("N10"));
+    onTriggered(summaryReports, this, [] { Form18->showForJournal(); });
     bar->addAction(QStringLiteral("Выход"));  // no action of its own
 
     m_dateEdit = new QDateEdit(this);
