@@ -17,6 +17,7 @@
 #include "data/Feedback.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
+#include "shopfloor/report_layout.h"
 
 namespace {
 
@@ -60,7 +61,53 @@ void rebuildMonth(odbc::Connection& db, int month, int year) {
 const QString totalsSql = QStringLiteral(
     R"sql(select person.s_caption fio,sum(d1) as sd1,sum(d2) as sd2,sum(d3) as sd3,sum(d4) as sd4, sum(d5) as sd5,sum(d6) as sd6,sum(d7) as sd7,sum(d8) as sd8,sum(d9) as sd9, sum(d10) as sd10,sum(d11) as sd11,sum(d12) as sd12,sum(d13) as sd13, sum(d14) as sd14,sum(d15) as sd15,sum(d16) as sd16,sum(d17) as sd17, sum(d18) as sd18,sum(d19) as sd19,sum(d20) as sd20,sum(d21) as sd21, sum(d22) as sd22,sum(d23) as sd23,sum(d24) as sd24,sum(d25) as sd25, sum(d26) as sd26,sum(d27) as sd27,sum(d28) as sd28,sum(d29) as sd29, sum(d30) as sd30,sum(d31) as sd31 from accounts_dep.h_tabel, cmn_contractor.person person where h_tabel.w_id=person.s_code::t_integer and month=:mnth and year=:yea group by fio order by fio)sql");
 
+QString periodName(int month, int year) {
+    return monthsheet::monthNames().value(month - 1) + QLatin1Char(' ') + QString::number(year);
+}
+
+ReportLayout printLayout(const QString& period) {
+    ReportLayout l;
+    l.orientation = QPageLayout::Landscape;
+    l.pageHeader = QStringLiteral("Данные за: ") + period;
+    l.fontSize = 7;  // the name and 32 figures across the page
+    ReportColumn name;
+    name.field = QStringLiteral("fio");
+    name.width = 6;
+    l.columns << name;
+    for (int d = 1; d <= 31; ++d) {
+        ReportColumn day;
+        day.title = QString::number(d);
+        day.field = QStringLiteral("sd") + QString::number(d);
+        day.align = Qt::AlignRight;
+        l.columns << day;
+    }
+    ReportColumn total;
+    total.title = QStringLiteral("Итого");
+    total.width = 1.5;
+    total.align = Qt::AlignRight;
+    total.text = [](const Dataset& ds, int row) {
+        qint64 sum = 0;
+        for (int d = 1; d <= 31; ++d)
+            sum += ds.integer(row, ds.fieldIndex(QStringLiteral("sd") + QString::number(d)));
+        return QString::number(sum);
+    };
+    l.columns << total;
+    return l;
+}
+
 }  // namespace timesheet
+
+namespace {
+
+// The month's totals per person over all shifts, open.
+void openTotals(Dataset& report, int month, int year) {
+    report.setSql(timesheet::totalsSql);
+    report.setParam(QStringLiteral("mnth"), month);
+    report.setParam(QStringLiteral("yea"), year);
+    report.open();
+}
+
+}  // namespace
 
 TForm19::TForm19(QWidget* parent) : FormBase(parent), m_days(31) {
     setWindowTitle(QStringLiteral("Табель по времени"));
@@ -231,6 +278,48 @@ void TForm19::rebuild() {
     m_progress->setValue(days);
 }
 
-void TForm19::exportToSpreadsheet() {}
+// The month's totals over all shifts into a new workbook: the period, a row of titles, then a
+// row per person with the day totals and their sum. The button counts the rows as they go.
+void TForm19::exportToSpreadsheet() {
+    const int m = month();
+    const int y = year();
+    Dataset report(&DataModule6->ADO_DB);
+    openTotals(report, m, y);
+    if (m_spreadsheet.openWorkbook(QString(), QStringLiteral("Табель по времени")) != 1) return;
+    m_spreadsheet.setVisible(false);
+    const int rows = report.recordCount();
+    const QString of = QStringLiteral(" из ") + QString::number(rows) + QLatin1Char(')');
+    m_exportButton->setText(QStringLiteral("Excel (0") + of);
 
-void TForm19::print() {}
+    const CellStyle heading{true, true, true};
+    m_spreadsheet.writeCell(1, 1, 1, timesheet::periodName(m, y), heading);
+    m_spreadsheet.writeCell(1, 1, 2, QStringLiteral("Фамилия И.О."), heading);
+    for (int d = 1; d <= 31; ++d) m_spreadsheet.writeCell(1, d + 1, 2, d, {false, true, true});
+    m_spreadsheet.writeCell(1, 33, 2, QStringLiteral("Итого"), heading);
+
+    const int name = report.fieldIndex(QStringLiteral("fio"));
+    int days[31];
+    for (int d = 1; d <= 31; ++d) days[d - 1] = report.fieldIndex(QStringLiteral("sd%1").arg(d));
+    for (int r = 0; r < rows; ++r) {
+        const int line = r + 3;
+        m_spreadsheet.writeCell(1, 1, line, report.text(r, name), {true, true, false});
+        qint64 sum = 0;
+        for (int d = 1; d <= 31; ++d) {
+            const qint64 hours = report.integer(r, days[d - 1]);
+            sum += hours;
+            m_spreadsheet.writeCell(1, d + 1, line, hours, {false, true, false});
+        }
+        m_spreadsheet.writeCell(1, 33, line, sum, {false, true, false});
+        m_exportButton->setText(QStringLiteral("Excel (") + QString::number(r + 1) + of);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    m_spreadsheet.setVisible(true);
+}
+
+void TForm19::print() {
+    Dataset report(&DataModule6->ADO_DB);
+    openTotals(report, month(), year());
+    showReportPreview(
+        timesheet::printLayout(timesheet::periodName(month(), year()) + QStringLiteral(" г.")),
+        report, this);
+}

@@ -5,6 +5,7 @@
 
 #include "app/ui/FormBase.h"
 #include "shopfloor/month_sheet.h"
+#include "shopfloor/spreadsheet.h"
 
 class Dataset;
 class DbGrid;
@@ -28,6 +29,19 @@ void rebuildMonth(odbc::Connection& db, int month, int year);
 // The month's totals per person over all shifts, as "Excel" and "Печать" give them: fio and
 // sd1..sd31; parameters :mnth and :yea.
 extern const QString totalsSql;
+
+// The month's name and year as the sheets head them: "Январь 2024".
+QString periodName(int month, int year);
+
+}  // namespace timesheet
+
+struct ReportLayout;
+
+namespace timesheet {
+
+// The printed month: A4 landscape, "Данные за:" and the period on every page, a line per
+// person with the day totals and their sum, the page number at the foot.
+ReportLayout printLayout(const QString& period);
 
 }  // namespace timesheet
 
@@ -55,6 +69,7 @@ private:
     CellLook lookOf(const Dataset& sheet, int row, int column) const;
 
     QVector<monthsheet::DayColumn> m_days;  // index 0 is day 1
+    Spreadsheet m_spreadsheet{Spreadsheet::Variant::TimeSheet};
 
     QComboBox* m_monthBox;         // "ComboBox1"
     QComboBox* m_yearBox;          // "ComboBox2"

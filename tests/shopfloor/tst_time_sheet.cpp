@@ -7,8 +7,10 @@
 #include "app/forms.h"
 #include "app/ui/DbGrid.h"
 #include "common/WindowTest.h"
+#include "common/Workbook.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
+#include "shopfloor/report_layout.h"
 #include "shopfloor/time_sheet.h"
 
 namespace {
@@ -26,6 +28,20 @@ constexpr int fitter = 14;
 
 class TestTimeSheet : public WindowTest {
     Q_OBJECT
+
+    QList<ReportPage> m_printed;
+    ReportLayout m_printedLayout;
+    int m_pdfPages = 0;
+
+    // Two people's May over several shifts: the welder 8 + 3 hours on the 1st and 2 on the 31st,
+    // the painter 10 on the 15th.
+    void fillMay() {
+        m_db->exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, smena, month, year, "
+                                  "d1, d15, d31) values (%1, 1, 5, 2024, 8, 0, 2), (%1, 2, 5, "
+                                  "2024, 3, 0, 0), (%2, 1, 5, 2024, 0, 10, 0)")
+                       .arg(welder)
+                       .arg(painter));
+    }
 
     // The month's rows of one kind as text, for comparing whole months.
     QString monthRows(int month, int year, const QString& kinds = QStringLiteral("=0")) {
@@ -169,6 +185,12 @@ private slots:
     void initTestCase() {
         installSeams();
         Form19 = new TForm19;
+        setReportPreviewHook([this](const ReportLayout& layout, const Dataset& rows) {
+            m_printed = layOutReport(layout, rows);
+            m_printedLayout = layout;
+            m_pdfPages =
+                renderReportPdf(layout, rows, m_documents.filePath(QStringLiteral("t.pdf")));
+        });
     }
     void init() { freshDatabase(); }
     void cleanup() { dropDatabase(); }
@@ -364,6 +386,95 @@ private slots:
         QCOMPARE(shownBold, bold);
         QCOMPARE(shownBackground, background);
         QCOMPARE(total, QColor(0xE6, 0xE6, 0xFA));
+    }
+
+    // The month's totals over all shifts in a workbook: the period and the titles in bold, then
+    // a row per person, names as text and hours as numbers; a month without rows gives the two
+    // title rows alone. The button counts the rows written.
+    void exportToWorkbook_data() {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("May") << 5 << 2;
+        QTest::newRow("a month without rows") << 6 << 0;
+    }
+    void exportToWorkbook() {
+        QFETCH(int, month);
+        QFETCH(int, rows);
+        fillMay();
+        QString caption;
+        openFor(QDate(2024, month, 10), [&] {
+            click(Form19, "Button2");
+            caption = control<QPushButton>(Form19, "Button2")->text();
+        });
+        QVERIFY2(m_boxes.size() == 1 && m_boxes[0].text.contains(m_documents.path()),
+                 qPrintable(boxTexts().join('|')));
+        QCOMPARE(caption, QStringLiteral("Excel (%1 из %1)").arg(rows));
+        QCOMPARE(m_openedBooks.size(), 1);
+        const Workbook book(m_openedBooks[0]);
+        QVERIFY(book.isValid());
+        QCOMPARE(book.lastRow(1), 2 + rows);
+
+        const Workbook::Cell period = book.cell(1, 1, 1);
+        QCOMPARE(period.value,
+                 month == 5 ? QStringLiteral("Май 2024") : QStringLiteral("Июнь 2024"));
+        QCOMPARE(period.type, Workbook::Cell::Text);
+        QCOMPARE(period.numberFormat, QStringLiteral("@"));
+        QVERIFY(period.bold);
+        QVERIFY(book.columnWidth(1, 1) > 0);
+        QCOMPARE(book.cell(1, 2, 1).value, QStringLiteral("Фамилия И.О."));
+        QCOMPARE(book.cell(1, 2, 33).value, QStringLiteral("Итого"));
+        const Workbook::Cell day31 = book.cell(1, 2, 32);
+        QCOMPARE(day31.type, Workbook::Cell::Number);
+        QCOMPARE(day31.value, QStringLiteral("31"));
+        QVERIFY(day31.bold);
+        if (rows == 0) return;
+
+        const Workbook::Cell name = book.cell(1, 3, 1);
+        QCOMPARE(name.value, QStringLiteral("Волков Андрей Дмитриевич"));
+        QCOMPARE(name.type, Workbook::Cell::Text);
+        QVERIFY(!name.bold);
+        QStringList welderRow, painterRow;
+        for (int c = 2; c <= 33; ++c) {
+            QCOMPARE(book.cell(1, 3, c).type, Workbook::Cell::Number);
+            welderRow << book.cell(1, 3, c).value;
+            painterRow << book.cell(1, 4, c).value;
+        }
+        QCOMPARE(welderRow.join(','), QStringLiteral("11,") + QStringLiteral("0,").repeated(29) +
+                                          QStringLiteral("2,13"));
+        QCOMPARE(painterRow.join(','), QStringLiteral("0,").repeated(14) + QStringLiteral("10,") +
+                                           QStringLiteral("0,").repeated(16) +
+                                           QStringLiteral("10"));
+    }
+
+    // The printed month: A4 landscape, the period on the page, the day titles, a line per
+    // person with the day totals and their sum.
+    void printsTheMonth() {
+        fillMay();
+        m_printed.clear();
+        m_pdfPages = 0;
+        openFor(QDate(2024, 5, 10), [&] { click(Form19, "Button6"); });
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join('|')));
+        QCOMPARE(m_pdfPages, 1);
+        QCOMPARE(m_printedLayout.orientation, QPageLayout::Landscape);
+        QCOMPARE(m_printedLayout.pageSize, QPageSize::A4);
+        QCOMPARE(m_printed.size(), 1);
+        QStringList heading, titles;
+        QList<QStringList> people;
+        for (const ReportLine& line : m_printed[0]) {
+            if (line.kind == ReportLine::PageHeader) heading << line.caption;
+            if (line.kind == ReportLine::ColumnTitles) titles = line.cells;
+            if (line.kind == ReportLine::Detail) people << line.cells;
+        }
+        QCOMPARE(heading, QStringList{QStringLiteral("Данные за: Май 2024 г.")});
+        QCOMPARE(titles.size(), 33);
+        QCOMPARE(titles.mid(1, 2), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(titles.last(), QStringLiteral("Итого"));
+        QCOMPARE(people.size(), 2);
+        QCOMPARE(people[0].value(0), QStringLiteral("Волков Андрей Дмитриевич"));
+        QCOMPARE(people[0].value(1), QStringLiteral("11"));
+        QCOMPARE(people[0].value(31), QStringLiteral("2"));
+        QCOMPARE(people[0].value(32), QStringLiteral("13"));
+        QCOMPARE(people[1].value(15), QStringLiteral("10"));
     }
 };
 
