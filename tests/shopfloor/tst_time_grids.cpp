@@ -1,6 +1,7 @@
 // The monthly time grids in their four modes: the column layout of the month, the rows of each
 // kind of work with hours and earnings, and the month's totals in the footer.
 #include <QComboBox>
+#include <QDateEdit>
 #include <QtTest>
 
 #include "app/forms.h"
@@ -9,6 +10,7 @@
 #include "app/ui/DbText.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "shopfloor/journal.h"
 #include "shopfloor/time_grids.h"
 #include "shopfloor/time_sheet.h"
 
@@ -87,6 +89,8 @@ class TestTimeGrids : public WindowTest {
 private slots:
     void initTestCase() {
         installSeams();
+        Form19 = new TForm19;
+        Form45 = new TForm45;
         Form78 = new TForm78;
     }
     void init() { freshDatabase(); }
@@ -212,6 +216,44 @@ private slots:
         QCOMPARE(january, (QStringList{"3932", "52", "1480", "2400"}));
         QCOMPARE(december, (QStringList{"20", "20", "", ""}));
         QCOMPARE(decemberRows, QStringList{"Волков Андрей Дмитриевич/5/20/4"});
+    }
+
+    // The journal's "Табель" menu: the four grids for this month, the shift sheet for the
+    // month of the journal's date.
+    void journalMenu_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("N9") << "N9"
+                            << "Табель сделка (27)";
+        QTest::newRow("N13") << "N13"
+                             << "Табель по времени";
+        QTest::newRow("N14") << "N14"
+                             << "Табель хоз. работы (27)";
+        QTest::newRow("N15") << "N15"
+                             << "Табель ср. сдельная (27)";
+        QTest::newRow("N17") << "N17"
+                             << "Общий табель (27)";
+    }
+    void journalMenu() {
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        {
+            const QSignalBlocker quiet(control<QDateEdit>(Form45, "DateT"));
+            control<QDateEdit>(Form45, "DateT")->setDate(QDate(2023, 7, 4));
+        }
+        QString shown, month;
+        m_drive = [&](FormBase* w) {
+            shown = w->windowTitle();
+            month = control<QComboBox>(w, "ComboBox1")->currentText();
+            return int(QDialog::Rejected);
+        };
+        control<QAction>(Form45, qPrintable(item))->trigger();
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join('|')));
+        QCOMPARE(shown, caption);
+        QCOMPARE(month, item == QLatin1String("N13")
+                            ? QStringLiteral("Июль")
+                            : control<QComboBox>(Form78, "ComboBox1")
+                                  ->itemText(QDate::currentDate().month() - 1));
     }
 };
 
