@@ -244,6 +244,10 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("отчет.pdf"));
         QCOMPARE(renderReportPdf(layout, rows, path), int(pages.size()));
         QCOMPARE(::pdfPages(path), int(pages.size()));
+        // The text is there as text in embedded fonts, not left out.
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.readAll().contains("/FontFile2"));
         // A file that cannot be written is no report.
         QCOMPARE(renderReportPdf(layout, rows, QStringLiteral("/no/such/folder/x.pdf")), -1);
     }
