@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QToolBar>
 #include <vector>
@@ -121,132 +123,222 @@ QFont reportFont(int pointSize, bool bold) {
     return f;
 }
 
-void paintPage(QPainter& p, const ReportLayout& layout, const ReportPage& page, QSizeF area) {
-    const int fs = layout.fontSize;
-    const QFont plain = reportFont(fs, false);
-    const QFont bold = reportFont(fs, true);
-    const QFont title = reportFont(fs + 5, true);
-    const QFont heading = reportFont(fs + 1, false);
-    const QFontMetricsF plainMetrics(plain, p.device());
-    const QFontMetricsF boldMetrics(bold, p.device());
-
-    // Column edges across the printable width.
-    double shares = 0;
-    for (const ReportColumn& c : layout.columns) shares += qMax(0.0, c.width);
-    std::vector<double> left, right;
-    double x = 0;
-    for (const ReportColumn& c : layout.columns) {
-        left.push_back(x);
-        x += shares > 0 ? area.width() * qMax(0.0, c.width) / shares : 0;
-        right.push_back(x);
-    }
-
-    auto cell = [&](const QFontMetricsF& fm, int column, double baseline, const QString& text) {
-        if (text.isEmpty()) return;
-        const double room = right[size_t(column)] - left[size_t(column)] - 2 * kCellPad;
-        if (room <= 0) return;
-        QString shown = text;
-        double w = fm.horizontalAdvance(shown);
-        if (w > room) {
-            shown = fm.elidedText(text, Qt::ElideRight, room);
-            w = fm.horizontalAdvance(shown);
-        }
-        const Qt::Alignment a = layout.columns[column].align;
-        double at = left[size_t(column)] + kCellPad;
-        if (a & Qt::AlignRight)
-            at = right[size_t(column)] - kCellPad - w;
-        else if (a & Qt::AlignHCenter)
-            at = (left[size_t(column)] + right[size_t(column)] - w) / 2;
-        p.drawText(QPointF(at, baseline), shown);
-    };
-    auto row = [&](const QFontMetricsF& fm, double top, double h, const QStringList& cells) {
-        const double baseline = top + (h + fm.ascent() - fm.descent()) / 2;
-        const int n = qMin(int(cells.size()), int(layout.columns.size()));
-        for (int c = 0; c < n; ++c) cell(fm, c, baseline, cells[c]);
-        return baseline;
-    };
-    auto line = [&](const QFontMetricsF& fm, double top, double h, double indent,
-                    const QString& text) {
-        if (text.isEmpty()) return;
-        const double baseline = top + (h + fm.ascent() - fm.descent()) / 2;
-        p.drawText(QPointF(indent, baseline),
-                   fm.elidedText(text, Qt::ElideRight, area.width() - indent));
+// Texts of one font turned into glyphs once: a report repeats the same few kinds, operations
+// and figures thousands of times, and a whole line then goes out as one run of glyphs rather
+// than a text per cell to be laid out again.
+class Glyphs {
+public:
+    struct Shaped {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;  // from the text's start at the baseline
+        double width = 0;
+        bool drawable = true;  // false: a character the font lacks; drawn as plain text
     };
 
-    const QPen rule(Qt::black, 0.5);
-    double y = 0;
-    for (const ReportLine& l : page) {
-        const double h = lineHeight(l.kind, fs);
-        switch (l.kind) {
-            case ReportLine::Title: {
-                p.setFont(title);
-                line(QFontMetricsF(title, p.device()), y, h, 0, l.caption);
+    Glyphs(const QFont& font, QPaintDevice* device)
+        : m_font(font), m_metrics(font, device), m_raw(QRawFont::fromFont(font)) {}
+
+    const QFont& font() const { return m_font; }
+    const QFontMetricsF& metrics() const { return m_metrics; }
+
+    const Shaped& shape(const QString& text) {
+        auto it = m_cache.constFind(text);
+        if (it != m_cache.constEnd()) return *it;
+        Shaped s;
+        for (const QChar c : text)
+            if (!m_raw.isValid() || c.isSurrogate() || !m_raw.supportsCharacter(c)) {
+                s.drawable = false;
                 break;
             }
-            case ReportLine::PageHeader:
-                p.setFont(heading);
-                line(QFontMetricsF(heading, p.device()), y, h, 0, l.caption);
-                break;
-            case ReportLine::ColumnTitles:
-                p.setFont(bold);
-                row(boldMetrics, y, h, l.cells);
-                p.setPen(rule);
-                p.drawLine(QPointF(0, y + h - 1), QPointF(area.width(), y + h - 1));
-                p.setPen(Qt::black);
-                break;
-            case ReportLine::GroupHeader:
-                p.setFont(bold);
-                line(boldMetrics, y, h, 8.0 * l.level, l.caption);
-                break;
-            case ReportLine::Detail:
-                p.setFont(plain);
-                row(plainMetrics, y, h, l.cells);
-                break;
-            case ReportLine::GroupFooter:
-            case ReportLine::Summary: {
-                p.setFont(bold);
-                p.setPen(rule);
-                const double from = l.kind == ReportLine::Summary ? 0 : 8.0 * l.level;
-                p.drawLine(QPointF(from, y + 1), QPointF(area.width(), y + 1));
-                p.setPen(Qt::black);
-                row(boldMetrics, y, h, l.cells);
-                // The caption stays left of the first figure printed under a column.
-                double room = area.width() - from;
-                for (int c = 0; c < l.cells.size() && c < int(left.size()); ++c)
-                    if (!l.cells[c].isEmpty()) {
-                        room = left[size_t(c)] - from;
-                        break;
-                    }
-                if (!l.caption.isEmpty() && room > 0) {
-                    const double baseline =
-                        y + (h + boldMetrics.ascent() - boldMetrics.descent()) / 2;
-                    p.drawText(QPointF(from + kCellPad, baseline),
-                               boldMetrics.elidedText(l.caption, Qt::ElideRight, room));
+        if (s.drawable) {
+            s.glyphs = m_raw.glyphIndexesForString(text);
+            const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(s.glyphs);
+            double x = 0;
+            for (const QPointF& a : advances) {
+                s.positions.append(QPointF(x, 0));
+                x += a.x();
+            }
+            s.width = x;
+        } else {
+            s.width = m_metrics.horizontalAdvance(text);
+        }
+        return *m_cache.insert(text, std::move(s));
+    }
+
+    // Glyphs collected along a line and drawn in one go.
+    void add(const Shaped& s, QPointF at) {
+        for (qsizetype i = 0; i < s.glyphs.size(); ++i) {
+            m_lineGlyphs.append(s.glyphs[i]);
+            m_linePositions.append(s.positions[i] + at);
+        }
+    }
+    void flush(QPainter& p) {
+        if (m_lineGlyphs.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setGlyphIndexes(m_lineGlyphs);
+        run.setPositions(m_linePositions);
+        p.drawGlyphRun(QPointF(0, 0), run);
+        m_lineGlyphs.clear();
+        m_linePositions.clear();
+    }
+
+private:
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    QRawFont m_raw;
+    QHash<QString, Shaped> m_cache;
+    QList<quint32> m_lineGlyphs;
+    QList<QPointF> m_linePositions;
+};
+
+// Paints the laid-out pages of one report on one device.
+class PagePainter {
+public:
+    PagePainter(QPainter& p, const ReportLayout& layout, QSizeF area)
+        : m_p(p),
+          m_layout(layout),
+          m_area(area),
+          m_plain(reportFont(layout.fontSize, false), p.device()),
+          m_bold(reportFont(layout.fontSize, true), p.device()),
+          m_title(reportFont(layout.fontSize + 3, true), p.device()),
+          m_heading(reportFont(layout.fontSize + 1, false), p.device()) {
+        // Column edges across the printable width.
+        double shares = 0;
+        for (const ReportColumn& c : layout.columns) shares += qMax(0.0, c.width);
+        double x = 0;
+        for (const ReportColumn& c : layout.columns) {
+            m_left.push_back(x);
+            x += shares > 0 ? area.width() * qMax(0.0, c.width) / shares : 0;
+            m_right.push_back(x);
+        }
+    }
+
+    void paint(const ReportPage& page) {
+        const int fs = m_layout.fontSize;
+        const QPen rule(Qt::black, 0.5);
+        double y = 0;
+        for (const ReportLine& l : page) {
+            const double h = lineHeight(l.kind, fs);
+            switch (l.kind) {
+                case ReportLine::Title:
+                    text(m_title, y, h, 0, m_area.width(), l.caption);
+                    break;
+                case ReportLine::PageHeader:
+                    text(m_heading, y, h, 0, m_area.width(), l.caption);
+                    break;
+                case ReportLine::ColumnTitles:
+                    row(m_bold, y, h, l.cells);
+                    m_p.setPen(rule);
+                    m_p.drawLine(QPointF(0, y + h - 1), QPointF(m_area.width(), y + h - 1));
+                    m_p.setPen(Qt::black);
+                    break;
+                case ReportLine::GroupHeader:
+                    text(m_bold, y, h, kCellPad + 8.0 * l.level, m_area.width(), l.caption);
+                    break;
+                case ReportLine::Detail:
+                    row(m_plain, y, h, l.cells);
+                    break;
+                case ReportLine::GroupFooter:
+                case ReportLine::Summary: {
+                    const double from = l.kind == ReportLine::Summary ? 0 : 8.0 * l.level;
+                    m_p.setPen(rule);
+                    m_p.drawLine(QPointF(from, y + 1), QPointF(m_area.width(), y + 1));
+                    m_p.setPen(Qt::black);
+                    row(m_bold, y, h, l.cells);
+                    // The caption stays left of the first figure printed under a column.
+                    double until = m_area.width();
+                    for (int c = 0; c < l.cells.size() && c < int(m_left.size()); ++c)
+                        if (!l.cells[c].isEmpty()) {
+                            until = m_left[size_t(c)];
+                            break;
+                        }
+                    text(m_bold, y, h, from + kCellPad, until, l.caption);
+                    break;
                 }
-                break;
+                case ReportLine::PageFooter: {
+                    const Glyphs::Shaped& s = m_plain.shape(l.caption);
+                    const double left = (m_area.width() - s.width) / 2;
+                    text(m_plain, m_area.height() - h, h, left, m_area.width(), l.caption);
+                    break;
+                }
             }
-            case ReportLine::PageFooter: {
-                p.setFont(plain);
-                const double top = area.height() - h;
-                const double w = plainMetrics.horizontalAdvance(l.caption);
-                p.drawText(QPointF((area.width() - w) / 2,
-                                   top + (h + plainMetrics.ascent() - plainMetrics.descent()) / 2),
-                           l.caption);
-                break;
-            }
+            if (l.kind != ReportLine::PageFooter) y += h;
         }
-        if (l.kind != ReportLine::PageFooter) y += h;
     }
-}
+
+private:
+    static double baseline(const Glyphs& g, double top, double h) {
+        return top + (h + g.metrics().ascent() - g.metrics().descent()) / 2;
+    }
+
+    // The text as it fits between left and right, cut with an ellipsis when it does not.
+    const Glyphs::Shaped* fitted(Glyphs& g, const QString& text, double room) {
+        if (text.isEmpty() || room <= 0) return nullptr;
+        const Glyphs::Shaped* s = &g.shape(text);
+        if (s->width > room) s = &g.shape(g.metrics().elidedText(text, Qt::ElideRight, room));
+        return s;
+    }
+
+    void place(Glyphs& g, const Glyphs::Shaped& s, const QString& text, QPointF at) {
+        if (s.drawable) {
+            g.add(s, at);
+            return;
+        }
+        m_p.setFont(g.font());
+        m_p.drawText(at, text);
+    }
+
+    void text(Glyphs& g, double top, double h, double left, double right, const QString& t) {
+        const Glyphs::Shaped* s = fitted(g, t, right - left);
+        if (!s) return;
+        // An elided text is drawn as plain text when the font lacks some of it.
+        place(g, *s, g.metrics().elidedText(t, Qt::ElideRight, right - left),
+              QPointF(left, baseline(g, top, h)));
+        g.flush(m_p);
+    }
+
+    void row(Glyphs& g, double top, double h, const QStringList& cells) {
+        const double base = baseline(g, top, h);
+        const int n = qMin(int(cells.size()), int(m_layout.columns.size()));
+        for (int c = 0; c < n; ++c) {
+            const double left = m_left[size_t(c)], right = m_right[size_t(c)];
+            const Glyphs::Shaped* s = fitted(g, cells[c], right - left - 2 * kCellPad);
+            if (!s) continue;
+            const Qt::Alignment a = m_layout.columns[c].align;
+            double at = left + kCellPad;
+            if (a & Qt::AlignRight)
+                at = right - kCellPad - s->width;
+            else if (a & Qt::AlignHCenter)
+                at = (left + right - s->width) / 2;
+            place(g, *s,
+                  s->drawable ? QString()
+                              : g.metrics().elidedText(cells[c], Qt::ElideRight,
+                                                       right - left - 2 * kCellPad),
+                  QPointF(at, base));
+        }
+        g.flush(m_p);
+    }
+
+    QPainter& m_p;
+    const ReportLayout& m_layout;
+    const QSizeF m_area;
+    Glyphs m_plain, m_bold, m_title, m_heading;
+    std::vector<double> m_left, m_right;
+};
 
 // Paints the pages onto a device already begun by the painter; `next` starts a new page.
 void paintPages(QPainter& p, const ReportLayout& layout, const QList<ReportPage>& pages,
                 QSizeF area, double scale, const std::function<void()>& next) {
+    p.save();
+    p.scale(scale, scale);
+    PagePainter painter(p, layout, area);
+    p.restore();
     for (int i = 0; i < pages.size(); ++i) {
         if (i > 0) next();
         p.save();
         p.scale(scale, scale);
-        paintPage(p, layout, pages[i], area);
+        painter.paint(pages[i]);
         p.restore();
     }
 }

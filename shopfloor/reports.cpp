@@ -180,7 +180,7 @@ ReportLayout layout(Report report, const QDate& from, const QDate& to) {
                          field(QStringLiteral("Марка изделия"), "marka", 3),
                          field(QStringLiteral("Операция"), "vid", 2),
                          field(QStringLiteral("Цвет"), "color", 1, Qt::AlignHCenter),
-                         field(amount, "kolvo", 1.3, right),
+                         field(amount, "kolvo", 2.1, right),
                          field(rejects, "brk", 1, right),
                          field(sum, "summa", 1.3, right, 2),
                          field(QStringLiteral("Премия"), "s_prize", 1.3, right, 2)};

@@ -51,12 +51,14 @@ int Spreadsheet::setVisible(bool visible) {
 int Spreadsheet::writeCell(int sheet, int column, int row, const QVariant& value, CellStyle style) {
     if (value.isNull() || !value.isValid()) return 1;
     if (value.typeId() == QMetaType::QString && value.toString().isEmpty()) return 1;
-    const QString where = QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3")
-                              .arg(sheet)
-                              .arg(column)
-                              .arg(row);
+    const auto where = [&] {
+        return QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3")
+            .arg(sheet)
+            .arg(column)
+            .arg(row);
+    };
     if (!m_book || sheet < 1 || sheet > XlsxBook::kMaxSheets) {
-        Messages::show(QStringLiteral("Ошибочный номер листа Microsoft Excel"), where,
+        Messages::show(QStringLiteral("Ошибочный номер листа Microsoft Excel"), where(),
                        MsgIcon::Error);
         return -1;
     }
@@ -70,12 +72,12 @@ int Spreadsheet::writeCell(int sheet, int column, int row, const QVariant& value
     const XlsxCellFormat format{styled && style.bold, styled && style.asText};
     const XlsxBook::Status status = m_book->write(sheet - 1, row - 1, column - 1, cell, format);
     if (status == XlsxBook::Status::BadSheet) {
-        Messages::show(QStringLiteral("Ошибочный номер листа Microsoft Excel"), where,
+        Messages::show(QStringLiteral("Ошибочный номер листа Microsoft Excel"), where(),
                        MsgIcon::Error);
         return -1;
     }
     if (status != XlsxBook::Status::Ok) {
-        Messages::show(QStringLiteral("Ошибка Microsoft Excel"), where, MsgIcon::Error);
+        Messages::show(QStringLiteral("Ошибка Microsoft Excel"), where(), MsgIcon::Error);
         return -1;
     }
     if (styled && style.autoFit) m_book->fitColumn(sheet - 1, column - 1);

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 #include "app/ui/Messages.h"
 
@@ -29,6 +31,20 @@ lxw_datetime toLxw(const QDateTime& moment) {
 
 // The spreadsheet counts days from 1900; earlier dates cannot be dates there.
 bool storable(const QDate& d) { return d.isValid() && d.year() >= 1900 && d.year() <= 9999; }
+
+// About as many characters as the spreadsheet shows for a number in its general format;
+// formatting every number to measure it would cost more than writing the cell.
+double numberWidth(double n) {
+    const double a = std::fabs(n);
+    if (!std::isfinite(a) || a >= 1e11) return 12;
+    double width = (a < 1 ? 1 : std::floor(std::log10(a)) + 1) + (n < 0 ? 1 : 0);
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+        const double scaled = a * std::pow(10.0, decimals);
+        if (std::fabs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled))
+            return std::min(12.0, width + (decimals > 0 ? decimals + 1 : 0));
+    }
+    return std::min(12.0, width + 7);
+}
 
 QString folderOverride;
 std::function<void(const QString&)> openerOverride;
@@ -107,7 +123,7 @@ XlsxBook::Status XlsxBook::write(int sheet, int row, int column, const QVariant&
         case QMetaType::Float: {
             const double n = value.toDouble();
             rc = worksheet_write_number(s.sheet, r, c, n, format(cellFormat, Plain));
-            width = QString::number(n, 'g', 12).size();
+            width = numberWidth(n);
             break;
         }
         case QMetaType::Bool:
@@ -142,8 +158,11 @@ XlsxBook::Status XlsxBook::write(int sheet, int row, int column, const QVariant&
             rc = worksheet_write_string(s.sheet, r, c, t.toUtf8().constData(),
                                         format(cellFormat, Plain));
             // The longest line of the text decides; bold letters are a little wider.
-            for (const QStringView line : QStringView(t).split(u'\n'))
-                width = qMax(width, double(line.size()));
+            if (t.contains(u'\n'))
+                for (const QStringView line : QStringView(t).split(u'\n'))
+                    width = qMax(width, double(line.size()));
+            else
+                width = t.size();
             break;
         }
     }

@@ -189,24 +189,29 @@ private slots:
     // The detailed reports: the worker's total pay with the bonus, the mass of the request's
     // item after the caption, the requests' groups headed by their number.
     void detailedFooters() {
-        inJanuary([] {
-            click(Form18, "Button1");
-            click(Form18, "Button7");
-        });
-        QCOMPARE(m_previews, 2);
-        QCOMPARE(captions(m_pages, ReportLine::GroupHeader), QStringList{QStringLiteral("№ 3")});
-        const QList<QStringList> footer = cellsOf(m_pages, ReportLine::GroupFooter);
-        QCOMPARE(footer.size(), 1);
-        QCOMPARE(footer[0].mid(6), (QStringList{"60", "464,75"}));
-        QCOMPARE(footer[0][3], QStringLiteral("3"));
-        QCOMPARE(captions(m_pages, ReportLine::GroupFooter),
-                 QStringList{QStringLiteral("Коробки: 60,00")});
-
         // Worker 8 earned 282,75 and a bonus of 20 % on 87,75 of it.
         inJanuary([] { click(Form18, "Button1"); });
-        const QStringList workers = captions(m_pages, ReportLine::GroupFooter);
-        QCOMPARE(workers,
+        QCOMPARE(captions(m_pages, ReportLine::GroupFooter),
                  (QStringList{QStringLiteral("Итог: 182,00"), QStringLiteral("Итог: 300,30")}));
+
+        // The same item in the next request is a group of its own, with its own sums.
+        m_db->exec(QStringLiteral(
+            "insert into accounts_dep.smena (data, smena, w_id, o_id, i_id, color, kol_vo, brak, "
+            "cena, ok, id_doc, id_doc_item) values ('2023-12-20', 1, 9, 2, 401, 0, 4, 0, 9.75, "
+            "'no', 4, 5)"));
+        inJanuary([] { click(Form18, "Button7"); });
+        QCOMPARE(captions(m_pages, ReportLine::GroupHeader),
+                 (QStringList{QStringLiteral("№ 3"), QStringLiteral("№ 4")}));
+        const QList<QStringList> footer = cellsOf(m_pages, ReportLine::GroupFooter);
+        QCOMPARE(footer.size(), 2);
+        // Rejects, pieces and pay under their columns, the mass after the caption.
+        QCOMPARE(footer[0][3], QStringLiteral("3"));
+        QCOMPARE(footer[0].mid(6), (QStringList{"60", "464,75"}));
+        QCOMPARE(footer[1].mid(6), (QStringList{"4", "39,00"}));
+        QCOMPARE(captions(m_pages, ReportLine::GroupFooter),
+                 (QStringList{QStringLiteral("Коробки: 60,00"), QStringLiteral("Коробки: 4,00")}));
+        QCOMPARE(cellsOf(m_pages, ReportLine::Summary).value(0).mid(6),
+                 (QStringList{"64", "503,75"}));
     }
 
     // Pages as a PDF reader counts them: the title on the first page only, the column titles and
@@ -244,6 +249,10 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("отчет.pdf"));
         QCOMPARE(renderReportPdf(layout, rows, path), int(pages.size()));
         QCOMPARE(::pdfPages(path), int(pages.size()));
+        // The text is there as text in embedded fonts, not left out.
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.readAll().contains("/FontFile2"));
         // A file that cannot be written is no report.
         QCOMPARE(renderReportPdf(layout, rows, QStringLiteral("/no/such/folder/x.pdf")), -1);
     }

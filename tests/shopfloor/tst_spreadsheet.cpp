@@ -163,6 +163,19 @@ private slots:
         QVERIFY(m_openedBooks.isEmpty());
     }
 
+    // A book that cannot be saved is said so; it is neither announced as saved nor opened.
+    void saveFailure() {
+        Spreadsheet book(Spreadsheet::Variant::Reports);
+        QCOMPARE(book.openWorkbook(QString(), QStringLiteral("Отчеты")), 1);
+        book.writeCell(1, 1, 1, 5);
+        QVERIFY(QDir().mkpath(book.filePath()));  // the name taken meanwhile, by a folder
+        QCOMPARE(book.setVisible(true), -1);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].caption, QStringLiteral("Ошибка"));
+        QVERIFY(m_boxes[0].text.contains(QDir::toNativeSeparators(book.filePath())));
+        QVERIFY(m_openedBooks.isEmpty());
+    }
+
     // Two exports within the same second get files of their own.
     void fileNames() {
         const QDateTime moment(QDate(2024, 1, 31), QTime(14, 5, 9));
