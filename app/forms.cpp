@@ -21,6 +21,9 @@
 #include "shipping/shipment_lines.h"
 #include "shipping/shipment_requests.h"
 #include "shopfloor/journal.h"
+#include "shopfloor/reports.h"
+#include "shopfloor/time_grids.h"
+#include "shopfloor/time_sheet.h"
 #include "shopfloor/work_record.h"
 #include "warehouse/finished_goods.h"
 #include "warehouse/issue.h"
@@ -35,6 +38,7 @@ TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
 TForm5* Form5 = nullptr;
 TForm14* Form14 = nullptr;
+TForm19* Form19 = nullptr;
 TForm26* Form26 = nullptr;
 TForm27* Form27 = nullptr;
 TForm28* Form28 = nullptr;
@@ -76,6 +80,7 @@ TForm71* Form71 = nullptr;
 TForm72* Form72 = nullptr;
 TForm73* Form73 = nullptr;
 TForm74* Form74 = nullptr;
+TForm78* Form78 = nullptr;
 TForm3* Form3 = nullptr;
 TForm4* Form4 = nullptr;
 TForm7* Form7 = nullptr;
@@ -87,6 +92,7 @@ TForm33* Form33 = nullptr;
 TForm303* Form303 = nullptr;
 TForm11* Form11 = nullptr;
 TForm45* Form45 = nullptr;
+TForm18* Form18 = nullptr;
 
 void createForms() {
     new TForm1;  // sets Form1 itself and creates DataModule6 and Form23
@@ -100,6 +106,8 @@ void createForms() {
     Form9 = new TForm9;
     Form10 = new TForm10;
     Form11 = new TForm11;
+    Form18 = new TForm18;
+    Form19 = new TForm19;
     Form14 = new TForm14;
     Form26 = new TForm26;
     Form27 = new TForm27;
@@ -145,4 +153,5 @@ void createForms() {
     Form72 = new TForm72;
     Form73 = new TForm73;
     Form74 = new TForm74;
+    Form78 = new TForm78;
 }

@@ -14,6 +14,9 @@
 #include "app/ui/Guard.h"
 #include "data/DataModule.h"
 #include "data/Feedback.h"
+#include "shopfloor/reports.h"
+#include "shopfloor/time_grids.h"
+#include "shopfloor/time_sheet.h"
 #include "shopfloor/work_record.h"
 
 namespace {
@@ -22,11 +25,12 @@ const char* const shiftNames[4] = {"RadioButton1", "RadioButton2", "RadioButton3
 
 bool isWeekend(const QDate& day) { return day.dayOfWeek() >= Qt::Saturday; }
 
-QAction* laterItem(QMenu* menu, const char* name, const QString& caption) {
-    // The time sheets and reports open from here once their windows exist.
+template <typename F>
+QAction* openingItem(QMenu* menu, const char* name, const QString& caption, QObject* context,
+                     F open) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QLatin1String(name));
-    a->setEnabled(false);
+    onTriggered(a, context, std::move(open));
     return a;
 }
 
@@ -38,13 +42,23 @@ TForm45::TForm45(QWidget* parent) : FormBase(parent) {
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* sheets = bar->addMenu(QStringLiteral("Табель"));
-    laterItem(sheets, "N9", QStringLiteral("Табель сделка"));
-    laterItem(sheets, "N13", QStringLiteral("Табель по сменам"));
-    laterItem(sheets, "N14", QStringLiteral("Табель хоз. работ"));
-    laterItem(sheets, "N15", QStringLiteral("Табель ср. сдельная"));
-    laterItem(sheets, "N17", QStringLiteral("Общий табель"));
+    // The monthly grids open for the current month, the shift sheet for the journal's.
+    const auto grid = [](TForm78::Mode mode) {
+        return [mode] { Form78->showMode(mode, QDate::currentDate()); };
+    };
+    openingItem(sheets, "N9", QStringLiteral("Табель сделка"), this,
+                grid(TForm78::Mode::PieceWork));
+    openingItem(sheets, "N13", QStringLiteral("Табель по сменам"), this,
+                [this] { Form19->showForMonth(journalDate()); });
+    openingItem(sheets, "N14", QStringLiteral("Табель хоз. работ"), this,
+                grid(TForm78::Mode::Housekeeping));
+    openingItem(sheets, "N15", QStringLiteral("Табель ср. сдельная"), this,
+                grid(TForm78::Mode::AveragePieceRate));
+    openingItem(sheets, "N17", QStringLiteral("Общий табель"), this, grid(TForm78::Mode::AllWork));
     QMenu* reports = bar->addMenu(QStringLiteral("Отчеты"));
-    laterItem(reports, "N10", QStringLiteral("Сводные отчеты"));
+    QAction* summaryReports = reports->addAction(QStringLiteral("Сводные отчеты"));
+    summaryReports->setObjectName(QStringLiteral("N10"));
+    onTriggered(summaryReports, this, [] { Form18->showForJournal(); });
     bar->addAction(QStringLiteral("Выход"));  // no action of its own
 
     m_dateEdit = new QDateEdit(this);

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QDebug>
+#include <QFont>
 
 #include "app/ui/Display.h"
 
@@ -54,6 +55,38 @@ void DatasetModel::setRowTextColor(RowColorHook hook) {
                          {Qt::ForegroundRole});
 }
 
+void DatasetModel::setCellLook(CellLookHook hook) {
+    m_cellLook = std::move(hook);
+    m_lookRow = -1;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ForegroundRole, Qt::FontRole});
+}
+
+void DatasetModel::setTitleColor(int column, const QColor& color) {
+    if (column < 0) return;
+    if (m_titleColors.size() <= column) m_titleColors.resize(column + 1);
+    if (m_titleColors[column] == color) return;
+    m_titleColors[column] = color;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+const CellLook* DatasetModel::cellLook(int row, int column) const {
+    if (!m_cellLook || !m_dataset) return nullptr;
+    if (row != m_lookRow || column != m_lookColumn) {
+        m_lookRow = row;
+        m_lookColumn = column;
+        m_look = CellLook();
+        // Called while painting, as the row colours are.
+        try {
+            m_look = m_cellLook(*m_dataset, row, column);
+        } catch (const std::exception& e) {
+            qWarning() << "cell look:" << e.what();
+        }
+    }
+    return &m_look;
+}
+
 void DatasetModel::beginDatasetReset() {
     if (m_resetting) return;
     m_resetting = true;
@@ -70,6 +103,7 @@ void DatasetModel::endDatasetReset() {
 
 void DatasetModel::resolveFields() {
     m_colorRow = -1;
+    m_lookRow = -1;
     m_textColorRow = -1;
     m_fieldColumns.fill(-1, m_columns.size());
     m_numeric.fill(false, m_columns.size());
@@ -154,9 +188,22 @@ QVariant DatasetModel::roleData(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return int(alignment(index.column()));
         case Qt::BackgroundRole:
+            if (const CellLook* look = cellLook(index.row(), index.column());
+                look && look->background.isValid())
+                return QBrush(look->background);
             return rowBackground(index.row());
         case Qt::ForegroundRole:
+            if (const CellLook* look = cellLook(index.row(), index.column());
+                look && look->text.isValid())
+                return QBrush(look->text);
             return rowForeground(index.row());
+        case Qt::FontRole:
+            if (const CellLook* look = cellLook(index.row(), index.column()); look && look->bold) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            return QVariant();
         default:
             return QVariant();
     }
@@ -179,6 +226,9 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size()) {
         if (role == Qt::DisplayRole) return m_columns[section].title;
         if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+        if (role == Qt::ForegroundRole && section < m_titleColors.size() &&
+            m_titleColors[section].isValid())
+            return QBrush(m_titleColors[section]);
         return QVariant();
     }
     return QAbstractTableModel::headerData(section, orientation, role);

@@ -22,6 +22,14 @@ struct GridColumn {
 // Row colouring: an invalid colour leaves the row as it is.
 using RowColorHook = std::function<QColor(const Dataset&, int visibleRow)>;
 
+// How one cell is drawn, over its row's colours: an invalid colour keeps the row's.
+struct CellLook {
+    QColor text;
+    QColor background;
+    bool bold = false;
+};
+using CellLookHook = std::function<CellLook(const Dataset&, int visibleRow, int column)>;
+
 // A read-only table model over a Dataset's visible rows. It keeps no copy of the data: every
 // cell is read from the dataset when the view asks, and the dataset's reset (open, close,
 // filter, sort) resets the model.
@@ -37,6 +45,10 @@ public:
     void setRowColor(RowColorHook hook);
     // The text colour of whole rows, as setRowColor gives their background.
     void setRowTextColor(RowColorHook hook);
+    // Cell by cell, for the sheets that colour single values.
+    void setCellLook(CellLookHook hook);
+    // The colour of one column's title; an invalid colour gives the default back.
+    void setTitleColor(int column, const QColor& color);
 
     // The dataset column behind a grid column, -1 when the dataset has no such field.
     int fieldColumn(int column) const;
@@ -60,6 +72,7 @@ private:
     QVariant roleData(const QModelIndex& index, int role) const;
     QVariant rowBackground(int row) const;
     QVariant rowForeground(int row) const;
+    const CellLook* cellLook(int row, int column) const;
     Qt::Alignment alignment(int column) const;
 
     QPointer<Dataset> m_dataset;
@@ -74,5 +87,10 @@ private:
     RowColorHook m_rowTextColor;
     mutable int m_textColorRow = -1;
     mutable QVariant m_textColorValue;
+    CellLookHook m_cellLook;
+    // Painting asks several roles of one cell in a row.
+    mutable int m_lookRow = -1, m_lookColumn = -1;
+    mutable CellLook m_look;
+    QVector<QColor> m_titleColors;
     QMetaObject::Connection m_aboutToReset, m_reset, m_destroyed;
 };

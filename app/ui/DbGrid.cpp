@@ -1,10 +1,16 @@
 #include "app/ui/DbGrid.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include "app/ui/Guard.h"
+#include "app/ui/Messages.h"
+#include "app/ui/XlsxBook.h"
+#include "data/Feedback.h"
 
 namespace {
 
@@ -84,6 +90,13 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(t
             [this](const QModelIndex& current) {
                 if (!m_syncing && current.isValid()) moveCursorToRow(current.row());
             });
+    // Plant staff take any list into a spreadsheet from here.
+    auto* exportAction = new QAction(QStringLiteral("Экспорт в Excel (.xlsx)"), this);
+    exportAction->setObjectName(QStringLiteral("exportXlsx"));
+    addAction(exportAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    onTriggered(exportAction, this, [this] { exportFromMenu(); });
+
     // After a reset of the rows (open, filter, sort) the selection shows the dataset's cursor.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_widthsPending) sizeColumns();
@@ -229,4 +242,63 @@ void DbGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+bool DbGrid::exportRows(const QString& path, QString* error) const {
+    XlsxBook book(path);
+    if (!book.isOpen()) {
+        if (error) *error = QStringLiteral("книга не создана");
+        return false;
+    }
+    const XlsxCellFormat bold{true, false};
+    const QHeaderView* titles = horizontalHeader();
+    const Dataset* ds = dataset();
+    int out = 0;
+    for (int visual = 0; visual < titles->count(); ++visual) {
+        const int c = titles->logicalIndex(visual);
+        if (c < 0 || c >= columns().size() || isColumnHidden(c)) continue;
+        book.write(0, 0, out, columns()[c].title, bold);
+        book.fitColumn(0, out);
+        const int f = m_model->fieldColumn(c);
+        if (ds && ds->isOpen() && f >= 0) {
+            const int rows = ds->recordCount();
+            for (int r = 0; r < rows; ++r) {
+                if (ds->isNull(r, f)) continue;
+                QVariant v;
+                switch (ds->fieldType(f)) {
+                    case FieldType::Integer:
+                        v = ds->integer(r, f);
+                        break;
+                    case FieldType::Decimal:
+                        v = ds->number(r, f);
+                        break;
+                    case FieldType::Date:
+                    case FieldType::DateTime:
+                        v = ds->value(r, f);
+                        break;
+                    case FieldType::Text:
+                        v = ds->text(r, f);
+                        break;
+                }
+                book.write(0, r + 1, out, v);
+            }
+        }
+        ++out;
+    }
+    return book.save(error);
+}
+
+void DbGrid::exportFromMenu() {
+    const QString path = workbooks::newPath(window()->windowTitle());
+    QString why;
+    bool saved;
+    {
+        const feedback::BusyScope busy;
+        saved = exportRows(path, &why);
+    }
+    if (!saved) {
+        Messages::error(QStringLiteral("Не удалось сохранить файл %1: %2").arg(path, why));
+        return;
+    }
+    workbooks::showSaved(path);
 }

@@ -24,6 +24,12 @@ public:
     // Where the ellipsis button of a cell is drawn, for a cell's rectangle.
     static QRect cellButtonRect(const QRect& cell);
 
+    // The rows as the grid shows them (filter and sort applied) into a new workbook at `path`:
+    // the visible columns in their on-screen order under their titles, numbers as numbers,
+    // dates as dates, texts as texts. False with the reason in *error when it could not be
+    // written. The grid's context menu does this into the documents folder.
+    bool exportRows(const QString& path, QString* error = nullptr) const;
+
 signals:
     void titleClicked(int column, const QString& field);
     void cellButtonClicked(const QString& field);
@@ -42,6 +48,7 @@ private:
     void moveCursorToRow(int row);
     void sizeColumns();
     bool hitsCellButton(const QPoint& pos, QModelIndex* index = nullptr) const;
+    void exportFromMenu();
 
     DatasetModel* m_model;
     QMetaObject::Connection m_currentChanged;

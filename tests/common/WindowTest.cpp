@@ -1,6 +1,7 @@
 #include "common/WindowTest.h"
 
 #include "app/ui/DbGrid.h"
+#include "app/ui/XlsxBook.h"
 #include "data/DataModule.h"
 
 void WindowTest::installSeams() {
@@ -12,6 +13,8 @@ void WindowTest::installSeams() {
     FormBase::setModalHook(
         [this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
     DataModule6 = new TDataModule6;
+    workbooks::setDocumentsFolder(m_documents.path());
+    workbooks::setOpener([this](const QString& path) { m_openedBooks << path; });
 }
 
 void WindowTest::freshDatabase() {
@@ -22,6 +25,7 @@ void WindowTest::freshDatabase() {
     m_answer = QMessageBox::Yes;
     m_onBox = nullptr;
     m_drive = nullptr;
+    m_openedBooks.clear();
 }
 
 void WindowTest::dropDatabase() {

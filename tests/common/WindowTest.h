@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -80,6 +81,11 @@ protected:
         };
     }
     QList<FormBase*> m_shown;
+
+    // Workbooks go into a folder of the test program, and the desktop is never asked to open
+    // one: the books that would have been opened are listed here instead.
+    QTemporaryDir m_documents;
+    QStringList m_openedBooks;
 
     // Edit windows: every showing of `window` gets `fill` and then a click on its save button,
     // and answers the window's result: Accepted when it saved, Rejected when the save was

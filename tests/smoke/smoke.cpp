@@ -34,18 +34,29 @@ bool isCommand(const QAction* a) {
     return a->objectName() == QLatin1String("N28") || a->objectName() == QLatin1String("N5");
 }
 
-int visit(FormBase* window) {
+void look(FormBase* window) {
     window->show();
     QApplication::processEvents();
     std::printf("opened: %s\n", qPrintable(window->windowTitle()));
     std::fflush(stdout);
     shoot(window, QString::fromLatin1(window->metaObject()->className()));
+}
+
+int visit(FormBase* window) {
+    look(window);
+    // A window with a menu of its own (the production journal) opens its windows from there.
+    if (auto* bar = window->findChild<QMenuBar*>(QStringLiteral("MainMenu1")))
+        for (QAction* top : bar->actions())
+            if (top->menu() && top->isEnabled())
+                for (QAction* a : top->menu()->actions())
+                    if (!a->isSeparator() && a->isEnabled()) a->trigger();
     window->hide();
     return QDialog::Rejected;
 }
 
 int driveMainWindow(FormBase* window) {
-    visit(window);
+    look(window);
+    window->hide();
     // Every further modal window is one of the menu's: look and close.
     FormBase::setModalHook(visit);
     for (QAction* top : Form1->findChild<QMenuBar*>(QStringLiteral("MainMenu1"))->actions()) {

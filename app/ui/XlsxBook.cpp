@@ -1,0 +1,231 @@
+#include "app/ui/XlsxBook.h"
+
+#include <xlsxwriter.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "app/ui/Messages.h"
+
+namespace {
+
+// Kinds of value that need a format of their own.
+enum Kind { Plain = 0, DateOnly = 1, DateAndTime = 2 };
+
+constexpr int kMaxTextLength = 32767;  // longer texts are cut: the format allows no more
+constexpr double kMaxWidth = 80;       // a fitted column never gets wider than this
+constexpr double kMinWidth = 4;
+
+lxw_datetime toLxw(const QDateTime& moment) {
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    return lxw_datetime{d.year(), d.month(),  d.day(),
+                        t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+}
+
+// The spreadsheet counts days from 1900; earlier dates cannot be dates there.
+bool storable(const QDate& d) { return d.isValid() && d.year() >= 1900 && d.year() <= 9999; }
+
+// About as many characters as the spreadsheet shows for a number in its general format;
+// formatting every number to measure it would cost more than writing the cell.
+double numberWidth(double n) {
+    const double a = std::fabs(n);
+    if (!std::isfinite(a) || a >= 1e11) return 12;
+    double width = (a < 1 ? 1 : std::floor(std::log10(a)) + 1) + (n < 0 ? 1 : 0);
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+        const double scaled = a * std::pow(10.0, decimals);
+        if (std::fabs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled))
+            return std::min(12.0, width + (decimals > 0 ? decimals + 1 : 0));
+    }
+    return std::min(12.0, width + 7);
+}
+
+QString folderOverride;
+std::function<void(const QString&)> openerOverride;
+
+}  // namespace
+
+XlsxBook::XlsxBook(const QString& path) : m_path(path) {
+    const QByteArray file = QFile::encodeName(path);
+    m_book = workbook_new(file.constData());
+}
+
+XlsxBook::~XlsxBook() {
+    // Nothing of a book dropped unsaved reaches the disk.
+    if (m_book) lxw_workbook_free(m_book);
+}
+
+lxw_format* XlsxBook::format(XlsxCellFormat cell, int kind) {
+    const int key = (cell.bold ? 1 : 0) | (cell.asText ? 2 : 0) | (kind << 2);
+    if (key == 0) return nullptr;
+    auto it = m_formats.constFind(key);
+    if (it != m_formats.constEnd()) return *it;
+    lxw_format* f = workbook_add_format(m_book);
+    if (cell.bold) format_set_bold(f);
+    if (kind == DateOnly)
+        format_set_num_format(f, "dd.mm.yyyy");
+    else if (kind == DateAndTime)
+        format_set_num_format(f, "dd.mm.yyyy hh:mm");
+    else if (cell.asText)
+        format_set_num_format(f, "@");
+    m_formats.insert(key, f);
+    return f;
+}
+
+void XlsxBook::remember(Sheet& s, int column, double width) {
+    if (s.widths.size() <= column) {
+        s.widths.resize(column + 1);
+        s.fit.resize(column + 1);
+    }
+    if (width > s.widths[column]) s.widths[column] = width;
+}
+
+void XlsxBook::fitColumn(int sheet, int column) {
+    if (sheet < 0 || sheet >= m_sheets.size() || column < 0 || column >= kMaxColumns) return;
+    Sheet& s = m_sheets[sheet];
+    remember(s, column, 0);
+    s.fit[column] = true;
+}
+
+XlsxBook::Status XlsxBook::write(int sheet, int row, int column, const QVariant& value,
+                                 XlsxCellFormat cellFormat) {
+    if (!m_book || sheet < 0 || sheet >= kMaxSheets) return Status::BadSheet;
+    while (m_sheets.size() <= sheet) {
+        const QByteArray name = QStringLiteral("Лист%1").arg(m_sheets.size() + 1).toUtf8();
+        lxw_worksheet* ws = workbook_add_worksheet(m_book, name.constData());
+        if (!ws) return Status::BadSheet;
+        m_sheets.append(Sheet{ws, {}, {}});
+    }
+    if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) return Status::BadCell;
+    if (value.isNull() || !value.isValid()) return Status::Ok;
+
+    Sheet& s = m_sheets[sheet];
+    const auto r = lxw_row_t(row);
+    const auto c = lxw_col_t(column);
+    lxw_error rc = LXW_NO_ERROR;
+    double width = 0;
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double n = value.toDouble();
+            rc = worksheet_write_number(s.sheet, r, c, n, format(cellFormat, Plain));
+            width = numberWidth(n);
+            break;
+        }
+        case QMetaType::Bool:
+            rc = worksheet_write_boolean(s.sheet, r, c, value.toBool() ? 1 : 0,
+                                         format(cellFormat, Plain));
+            width = 5;
+            break;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime: {
+            const bool withTime = value.typeId() == QMetaType::QDateTime;
+            const QDateTime moment = withTime ? value.toDateTime() : value.toDate().startOfDay();
+            if (!storable(moment.date())) {
+                // Not a date the spreadsheet knows: kept as the text the user would read.
+                const QString t = moment.toString(withTime ? QStringLiteral("dd.MM.yyyy hh:mm")
+                                                           : QStringLiteral("dd.MM.yyyy"));
+                if (t.isEmpty()) return Status::Ok;
+                rc = worksheet_write_string(s.sheet, r, c, t.toUtf8().constData(),
+                                            format(cellFormat, Plain));
+                width = t.size();
+                break;
+            }
+            lxw_datetime dt = toLxw(moment);
+            rc = worksheet_write_datetime(s.sheet, r, c, &dt,
+                                          format(cellFormat, withTime ? DateAndTime : DateOnly));
+            width = withTime ? 16 : 10;
+            break;
+        }
+        default: {
+            QString t = value.toString();
+            if (t.isEmpty()) return Status::Ok;
+            if (t.size() > kMaxTextLength) t.truncate(kMaxTextLength);
+            rc = worksheet_write_string(s.sheet, r, c, t.toUtf8().constData(),
+                                        format(cellFormat, Plain));
+            // The longest line of the text decides; bold letters are a little wider.
+            if (t.contains(u'\n'))
+                for (const QStringView line : QStringView(t).split(u'\n'))
+                    width = qMax(width, double(line.size()));
+            else
+                width = t.size();
+            break;
+        }
+    }
+    if (rc != LXW_NO_ERROR) return Status::BadCell;
+    remember(s, column, width * (cellFormat.bold ? 1.15 : 1.0));
+    return Status::Ok;
+}
+
+bool XlsxBook::save(QString* error) {
+    if (!m_book) {
+        if (error) *error = QStringLiteral("книга не создана");
+        return false;
+    }
+    // An empty book still gets its first sheet: a file without sheets does not open.
+    if (m_sheets.isEmpty()) write(0, 0, 0, QVariant());
+    for (const Sheet& s : std::as_const(m_sheets))
+        for (int c = 0; c < s.fit.size(); ++c)
+            if (s.fit[c])
+                worksheet_set_column(s.sheet, lxw_col_t(c), lxw_col_t(c),
+                                     qBound(kMinWidth, s.widths[c] + 1.5, kMaxWidth), nullptr);
+    const lxw_error rc = workbook_close(m_book);
+    m_book = nullptr;
+    if (rc == LXW_NO_ERROR) return true;
+    if (error) *error = QString::fromUtf8(lxw_strerror(rc));
+    QFile::remove(m_path);
+    return false;
+}
+
+namespace workbooks {
+
+QString documentsFolder() {
+    QString folder = folderOverride;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString newPath(const QString& name, const QDateTime& moment) {
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    QString base = name.trimmed();
+    base.replace(unsafe, QStringLiteral("_"));
+    if (base.isEmpty()) base = QStringLiteral("Книга");
+    base += u' ' + moment.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    const QDir folder(documentsFolder());
+    QString path = folder.filePath(base + QStringLiteral(".xlsx"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(base + QStringLiteral(" (%1).xlsx").arg(n));
+    return path;
+}
+
+void showSaved(const QString& path) {
+    if (openerOverride)
+        openerOverride(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    Messages::info(
+        QStringLiteral("Книга сохранена в файле %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void setDocumentsFolder(const QString& folder) { folderOverride = folder; }
+
+void setOpener(std::function<void(const QString&)> opener) { openerOverride = std::move(opener); }
+
+}  // namespace workbooks
