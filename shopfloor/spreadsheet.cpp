@@ -25,7 +25,8 @@ int Spreadsheet::openWorkbook(const QString& fileName, const QString& reportName
     m_book.reset();
     m_path = fileName.isEmpty() ? workbooks::newPath(reportName)
                                 : QFileInfo(fileName).absoluteFilePath();
-    auto book = std::make_unique<XlsxBook>(m_path);
+    // Only the time sheet fits its columns.
+    auto book = std::make_unique<XlsxBook>(m_path, m_variant == Variant::TimeSheet);
     if (!book->isOpen()) Messages::error(QStringLiteral("Невозможно открыть Microsoft Excel."));
     if (!book->isOpen() || !writable(m_path)) {
         Messages::error(QStringLiteral("Ошибка открытия файла Microsoft Excel."));

@@ -35,15 +35,18 @@ bool storable(const QDate& d) { return d.isValid() && d.year() >= 1900 && d.year
 // About as many characters as the spreadsheet shows for a number in its general format;
 // formatting every number to measure it would cost more than writing the cell.
 double numberWidth(double n) {
-    const double a = std::fabs(n);
-    if (!std::isfinite(a) || a >= 1e11) return 12;
-    double width = (a < 1 ? 1 : std::floor(std::log10(a)) + 1) + (n < 0 ? 1 : 0);
-    for (int decimals = 0; decimals <= 6; ++decimals) {
-        const double scaled = a * std::pow(10.0, decimals);
-        if (std::fabs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled))
-            return std::min(12.0, width + (decimals > 0 ? decimals + 1 : 0));
+    double a = std::fabs(n);
+    if (!(a < 1e11)) return 12;  // also NaN and infinity
+    double width = n < 0 ? 2 : 1;
+    for (double limit = 10; a >= limit; limit *= 10) ++width;
+    // Decimals as far as the value has them, up to six.
+    double fraction = a - std::floor(a);
+    for (int d = 0; d < 6 && fraction > 1e-7 && fraction < 1 - 1e-7; ++d) {
+        width += d == 0 ? 2 : 1;
+        fraction *= 10;
+        fraction -= std::floor(fraction);
     }
-    return std::min(12.0, width + 7);
+    return std::min(width, 12.0);
 }
 
 QString folderOverride;
@@ -51,7 +54,7 @@ std::function<void(const QString&)> openerOverride;
 
 }  // namespace
 
-XlsxBook::XlsxBook(const QString& path) : m_path(path) {
+XlsxBook::XlsxBook(const QString& path, bool measuring) : m_path(path), m_measuring(measuring) {
     const QByteArray file = QFile::encodeName(path);
     m_book = workbook_new(file.constData());
 }
@@ -123,7 +126,7 @@ XlsxBook::Status XlsxBook::write(int sheet, int row, int column, const QVariant&
         case QMetaType::Float: {
             const double n = value.toDouble();
             rc = worksheet_write_number(s.sheet, r, c, n, format(cellFormat, Plain));
-            width = numberWidth(n);
+            if (m_measuring) width = numberWidth(n);
             break;
         }
         case QMetaType::Bool:
@@ -158,6 +161,7 @@ XlsxBook::Status XlsxBook::write(int sheet, int row, int column, const QVariant&
             rc = worksheet_write_string(s.sheet, r, c, t.toUtf8().constData(),
                                         format(cellFormat, Plain));
             // The longest line of the text decides; bold letters are a little wider.
+            if (!m_measuring) break;
             if (t.contains(u'\n'))
                 for (const QStringView line : QStringView(t).split(u'\n'))
                     width = qMax(width, double(line.size()));
@@ -167,7 +171,7 @@ XlsxBook::Status XlsxBook::write(int sheet, int row, int column, const QVariant&
         }
     }
     if (rc != LXW_NO_ERROR) return Status::BadCell;
-    remember(s, column, width * (cellFormat.bold ? 1.15 : 1.0));
+    if (m_measuring) remember(s, column, width * (cellFormat.bold ? 1.15 : 1.0));
     return Status::Ok;
 }
 

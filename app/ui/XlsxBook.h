@@ -31,7 +31,8 @@ public:
     enum class Status { Ok, BadSheet, BadCell };
 
     // A book that save() writes to `path`. isOpen() tells whether the library could start one.
-    explicit XlsxBook(const QString& path);
+    // A book whose columns are never fitted need not measure its values (`measuring` false).
+    explicit XlsxBook(const QString& path, bool measuring = true);
     ~XlsxBook();  // a book not saved is dropped without writing anything
     XlsxBook(const XlsxBook&) = delete;
     XlsxBook& operator=(const XlsxBook&) = delete;
@@ -63,6 +64,7 @@ private:
     void remember(Sheet& s, int column, double width);
 
     QString m_path;
+    bool m_measuring;
     lxw_workbook* m_book = nullptr;
     QVector<Sheet> m_sheets;
     QHash<int, lxw_format*> m_formats;
