@@ -87,6 +87,13 @@ const QString brigadeSql = QStringLiteral(
 
 const QString cannotSave = QStringLiteral("Невозможно сохранить данные в БД!");
 
+// What a failed change of the brigade tells the foreman. A lost link says so in its own words:
+// "cannot save" would be wrong when the server confirmed the commit only after reconnecting, and
+// it hides that the next action reconnects.
+QString brigadeFailure(const DbError& error) {
+    return lostlink::isWorded(error) || error.isConnectionLost() ? error.message() : cannotSave;
+}
+
 // A query with its parameters, open on its first row.
 struct Query {
     Dataset ds{&db()};
@@ -559,8 +566,8 @@ void TForm11::addToBrigade() {
                 sql::key(m_recordId) + QStringLiteral(",") + sql::key(m_pickedPerson) +
                 QStringLiteral(")"));
         t.commit();
-    } catch (const DbError&) {
-        Messages::error(cannotSave);
+    } catch (const DbError& e) {
+        Messages::error(brigadeFailure(e));
     }
     m_brigade.close();
     m_brigade.open();
@@ -583,8 +590,8 @@ void TForm11::divideRecord() {
                           sql::key(m_recordId) + QStringLiteral(")"),
                       {});
         t.commit();
-    } catch (const DbError&) {
-        Messages::error(cannotSave);
+    } catch (const DbError& e) {
+        Messages::error(brigadeFailure(e));
     }
     accept();
 }

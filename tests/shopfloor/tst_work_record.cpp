@@ -11,6 +11,8 @@
 #include "app/ui/DbLookupCombo.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "data/DbError.h"
+#include "data/odbc/Connection.h"
 #include "production/current_production.h"
 #include "production/reserve.h"
 #include "reference/persons.h"
@@ -414,6 +416,45 @@ private slots:
         QVERIFY(yes(QStringLiteral("select sum(kol_vo)=11 and sum(time)=7 and "
                                    "sum(round((kol_vo-brak)*cena, 2))=107.25") +
                     rows));
+    }
+
+    // The server session ends just before the brigade's change is committed: the foreman is
+    // told that the link broke and nothing of that change was saved (not a bare "cannot save"),
+    // and the record itself stays as it was written.
+    void brigadeChangeWithTheLinkLost_data() {
+        QTest::addColumn<bool>("divide");
+        QTest::newRow("adding a member") << false;
+        QTest::newRow("dividing the record") << true;
+    }
+    void brigadeChangeWithTheLinkLost() {
+        QFETCH(bool, divide);
+        bool armed = false;
+        odbc::testing::setHook([&](odbc::Connection&, odbc::testing::Point point) {
+            if (!armed || point != odbc::testing::Point::BeforeCommit) return;
+            armed = false;
+            m_db->exec(QStringLiteral(
+                "select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = "
+                "current_database() and pid <> pg_backend_pid()"));
+        });
+        const auto unhook = qScopeGuard([] { odbc::testing::setHook({}); });
+        qsizetype members = -1;
+        record(bracket, line5, painter, QStringLiteral("11"), QStringLiteral("7"), [&] {
+            m_on[Form5] = acting([] {
+                QVERIFY(DataModule6->workers.locate(QStringLiteral("id"), helper));
+                click(Form5, "Button2");
+            });
+            if (!divide) armed = true;
+            click(Form11, "Button7");
+            members = control<DbGrid>(Form11, "DBGrid2")->dataset()->recordCount();
+            if (!divide) return;
+            armed = true;
+            click(Form11, "Button9");
+        });
+        QCOMPARE(boxTexts(), QStringList{lostlink::notSaved()});
+        QCOMPARE(members, divide ? 1 : 0);
+        QCOMPARE(m_db->count(QStringLiteral("from accounts_dep.smena where id_doc_item=5 and "
+                                            "data=current_date and w_id in (2,3)")),
+                 1);
     }
 };
 
