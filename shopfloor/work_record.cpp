@@ -383,6 +383,12 @@ bool TForm11::save() {
     sql::integer(m_hoursEdit->text(), QStringLiteral("Время"));
     if (m_operations.isEmpty()) return false;  // a line without open operations is not listed
 
+    // The excess issue and the record are one action: both are written or neither (the issue
+    // window's save joins this transaction), so a record refused or a link lost after the issue
+    // leaves no material issued for pieces nobody recorded.
+    Transaction t(db());
+    const qint64 recordBefore = m_recordId;
+    auto unsaved = qScopeGuard([this, recordBefore] { m_recordId = recordBefore; });
     const bool excess = pieces > m_piecesNeeded;
     if (excess) {
         if (m_lines.recordCount() >= 2) {
@@ -395,8 +401,8 @@ bool TForm11::save() {
                 QStringLiteral("Внимание"),
                 QStringLiteral("Указано больше требуемого кол-во изделий, списать МТР со склада?")))
             return false;
-        // The issue window books the excess on a line of its own in its own save, which the
-        // user confirms there.
+        // The issue window books the excess on a line of its own in its save, which the user
+        // confirms there.
         if (Form48->reserveExcess(m_line, m_product, pieces - m_piecesNeeded) == 0) return false;
     }
     try {
@@ -407,6 +413,8 @@ bool TForm11::save() {
             "указанного. Выберите строку заново."));
         return false;
     }
+    t.commit();
+    unsaved.dismiss();
 
     Form45->showRecord(m_recordId);
     m_recordLabel->setText(QString::number(m_recordId));

@@ -715,30 +715,48 @@ std::vector<Action> catalogue() {
                        },
                        {}});
 
-    // Наряд (11): ten brackets painted on line 5 by a worker without records.
-    actions.push_back({QStringLiteral("work record"),
-                       QString(),
-                       [](H& h) {
-                           h.on()[Form45] = H::acting([] { H::click(Form45, "Button1"); });
-                           h.on()[Form5] = H::acting([] {
-                               DataModule6->workers.locate(QStringLiteral("id"), 2);
-                               H::click(Form5, "Button2");
-                           });
-                           h.on()[Form11] = H::acting([&h] {
-                               H::control<DbLookupCombo>(Form11, "LCB_id_doc")->setKeyValue(401);
-                               H::control<DbLookupCombo>(Form11, "LCB_id_doc_item")->setKeyValue(5);
-                               H::click(Form11, "Button3");
-                               H::type(Form11, "Edit3", QStringLiteral("10"));
-                               H::type(Form11, "Edit6", QStringLiteral("3"));
-                               h.userActs();
-                               H::click(Form11, "Button1");
-                               if (Form11->recordId() != 0 && Form11->result() == 0)
-                                   H::click(Form11, "Button2");
-                           });
-                           H::control<QRadioButton>(Form45, "RadioButton1")->setChecked(true);
-                           Form45->showFromMenu();
-                       },
-                       {}});
+    // Наряд (11): brackets painted on line 5 by a worker without records; 65 of them are more
+    // than the line needs, and the issue window (72) books the excess on a line of its own.
+    struct Record {
+        const char* name;
+        const char* fixture;
+        const char* pieces;
+    };
+    for (const Record& record :
+         {Record{"work record", "", "10"},
+          Record{"work record with excess issue",
+                 "update stk_stocks.stock set count=78.5, reserve=4.8 where id=12", "65"}}) {
+        actions.push_back(
+            {QString::fromUtf8(record.name),
+             QString::fromUtf8(record.fixture),
+             [record](H& h) {
+                 h.on()[Form45] = H::acting([] { H::click(Form45, "Button1"); });
+                 h.on()[Form5] = H::acting([] {
+                     DataModule6->workers.locate(QStringLiteral("id"), 2);
+                     H::click(Form5, "Button2");
+                 });
+                 h.on()[Form72] = H::acting([] {
+                     H::control<DbLookupCombo>(Form72, "cb_stock")->setKeyValue(12);
+                     H::control<DbLookupCombo>(Form72, "cb_ral_stock")->setKeyValue(11);
+                     H::click(Form72, "Button1");
+                     if (Form72->result() != QDialog::Accepted) H::click(Form72, "Button2");
+                 });
+                 h.on()[Form11] = H::acting([&h, record] {
+                     H::control<DbLookupCombo>(Form11, "LCB_id_doc")->setKeyValue(401);
+                     H::control<DbLookupCombo>(Form11, "LCB_id_doc_item")->setKeyValue(5);
+                     H::click(Form11, "Button3");
+                     H::type(Form11, "Edit3", QString::fromUtf8(record.pieces));
+                     H::type(Form11, "Edit6", QStringLiteral("3"));
+                     h.userActs();
+                     H::click(Form11, "Button1");
+                     if (Form11->recordId() != 0 && Form11->result() == 0)
+                         H::click(Form11, "Button2");
+                 });
+                 H::control<QRadioButton>(Form45, "RadioButton1")->setChecked(true);
+                 Form45->showFromMenu();
+             },
+             {}});
+    }
 
     // Удаление заявки (41) with its lines and shipments.
     actions.push_back({QStringLiteral("request delete"), QString(),
@@ -775,6 +793,67 @@ std::vector<Action> catalogue() {
              childData(Form42, "app_spec").close();
              DataModule6->app_doc.close();
          }});
+
+    // Строка заявки (44): a new painted line of request 1 with its shipment quantity.
+    actions.push_back({QStringLiteral("request line add"), QString(),
+                       [](H& h) {
+                           Dataset& docs = DataModule6->app_doc;
+                           docs.close();
+                           docs.open();
+                           if (!docs.locate(QStringLiteral("id"), 1)) return;
+                           h.on()[Form3] = [](FormBase* w) {
+                               if (!DataModule6->inventory_items.locate(QStringLiteral("id"), 401))
+                                   return int(QDialog::Rejected);
+                               H::click(w, "Button2");
+                               return w->result();
+                           };
+                           h.on()[Form44] = [&h](FormBase* w) {
+                               H::click(w, "Button5");
+                               H::control<DbLookupCombo>(w, "LCB_ral")->setKeyValue(306);
+                               H::control<QLineEdit>(w, "Edit3")->setText(QStringLiteral("5"));
+                               H::control<QLineEdit>(w, "Edit1")->setText(QStringLiteral("400"));
+                               w->setResult(QDialog::Rejected);
+                               h.userActs();
+                               H::click(w, "Button1");
+                               if (w->result() != QDialog::Accepted) H::click(w, "Button2");
+                               return w->result();
+                           };
+                           h.on()[Form42] = [](FormBase* w) {
+                               H::click(w, "Button1");
+                               return int(QDialog::Rejected);
+                           };
+                           H::doubleClickRow(Form41, "DBGridEh1");
+                       },
+                       [] {
+                           childData(Form42, "app_spec").close();
+                           childData(Form44, "ral").close();
+                           childData(Form44, "cost_price").close();
+                           DataModule6->app_doc.close();
+                       }});
+
+    // Удаление строки приходного ордера (38): the line taken from purchase line 2 goes, the
+    // purchase line is to be bought again.
+    actions.push_back(
+        {QStringLiteral("receipt line delete"),
+         QStringLiteral("insert into stk_stocks.stock_in (id, date_in, id_department, id_jur_pers, "
+                        "id_accomp_doc) values (90, current_date, 10, 4, '5');"
+                        "update stk_purchase.purchase_spec set state=2 where id=2;"
+                        "insert into stk_stocks.spec_in (id, id_stock_in, id_gds, id_msm, cnt_gds, "
+                        "price, id_purchase_spec) select 900, 90, id, id_msm, 1000, 84, 2 from "
+                        "cmn_inventory_items.inventory_items where id=101"),
+         [](H& h) {
+             Dataset& orders = DataModule6->stock_in;
+             orders.open();
+             orders.locate(QStringLiteral("id"), 90);
+             h.on()[Form38] = H::acting([&h] {
+                 if (!childData(Form38, "spec_in").locate(QStringLiteral("id"), 900)) return;
+                 h.userActs();
+                 H::click(Form38, "Button3");
+             });
+             Form38->showLinesOf(orders);
+             orders.close();
+         },
+         [] { DataModule6->stock_in.close(); }});
 
     return actions;
 }

@@ -349,18 +349,38 @@ private slots:
     }
 
     // A failure late in the save (here the time sheet) leaves line, plan, stock and records as
-    // they were.
+    // they were; with an excess, also what the issue window wrote for it before.
+    void failedSaveLeavesNothing_data() {
+        QTest::addColumn<QString>("pieces");
+        QTest::newRow("within the line") << "10";
+        QTest::newRow("excess issued first") << "65";
+    }
     void failedSaveLeavesNothing() {
+        QFETCH(QString, pieces);
         m_db->exec(QStringLiteral(
+            "update stk_stocks.stock set count=78.5, reserve=4.8 where id=12;"
             "create function public.no_sheet() returns trigger language plpgsql as "
             "$$begin raise exception 'time sheet closed'; end$$;"
             "create trigger no_sheet before insert or update on accounts_dep.h_tabel for each "
             "row execute function public.no_sheet()"));
+        m_on[Form72] = acting([] {
+            control<DbLookupCombo>(Form72, "cb_stock")->setKeyValue(12);
+            control<DbLookupCombo>(Form72, "cb_ral_stock")->setKeyValue(11);
+            click(Form72, "Button1");
+        });
         const int before = records();
         const auto paintBefore = stockOf(305, 11);
-        record(bracket, line5, painter, QStringLiteral("10"), QStringLiteral("3"));
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY(m_boxes[0].text.contains(QStringLiteral("time sheet closed")));
+        const auto blankBefore = stockOf(201, 12);
+        const QString lines = QStringLiteral("from mnf_app.app_spec");
+        const QString issueRows = QStringLiteral("from stk_stocks.spec_out");
+        const int linesBefore = m_db->count(lines), issueRowsBefore = m_db->count(issueRows);
+        record(bracket, line5, painter, pieces, QStringLiteral("3"));
+        QVERIFY(!m_boxes.isEmpty());
+        QVERIFY(m_boxes.last().text.contains(QStringLiteral("time sheet closed")));
+        QCOMPARE(m_shown.contains(Form72), pieces == QStringLiteral("65"));
+        QCOMPARE(m_db->count(lines), linesBefore);
+        QCOMPARE(m_db->count(issueRows), issueRowsBefore);
+        QVERIFY(lowered(blankBefore, stockOf(201, 12), 0));
         QCOMPARE(records(), before);
         QCOMPARE(Form11->recordId(), 0);
         QVERIFY(yes(QStringLiteral("select done=40 from mnf_app.app_spec where id=5")));
