@@ -611,32 +611,37 @@ std::vector<Action> catalogue() {
          },
          [] { DataModule6->stock_in.close(); }});
 
-    // Резерв (48) with the issue window (72): blank and paint for all of bracket line 1.
-    actions.push_back(
-        {QStringLiteral("reserve and issue"),
-         QStringLiteral("update stk_stocks.stock set count=310, reserve=0 where id=14;"
-                        "update stk_stocks.stock set count=99, reserve=0 where id=11"),
-         [](H& h) {
-             h.on()[Form72] = [](FormBase* w) {
-                 H::control<DbLookupCombo>(w, "cb_stock")->setKeyValue(12);
-                 H::control<DbLookupCombo>(w, "cb_ral_stock")->setKeyValue(11);
-                 H::click(w, "Button1");
-                 if (w->result() != QDialog::Accepted) H::click(w, "Button2");
-                 return w->result();
-             };
-             h.on()[Form48] = [&h](FormBase*) {
-                 if (DataModule6->app_spec.locate(QStringLiteral("id"), 1)) {
-                     h.userActs();
-                     Form48->Reserve(0);
-                 }
-                 return int(QDialog::Rejected);
-             };
-             Form48->showForProduct(401, 0);
-         },
-         [] {
-             DataModule6->app_spec.setFiltered(false);
-             DataModule6->app_spec.close();
-         }});
+    // Резерв (48) with the issue window (72): blank and paint for all of bracket line 1, or for
+    // 50 of its 200 pieces, which splits the line.
+    for (const char* quantity : {"", "50"}) {
+        actions.push_back(
+            {*quantity ? QStringLiteral("reserve part of a line")
+                       : QStringLiteral("reserve and issue"),
+             QStringLiteral("update stk_stocks.stock set count=310, reserve=0 where id=14;"
+                            "update stk_stocks.stock set count=99, reserve=0 where id=11"),
+             [quantity](H& h) {
+                 h.on()[Form72] = [quantity](FormBase* w) {
+                     if (*quantity) H::type(w, "Edit1", QString::fromUtf8(quantity));
+                     H::control<DbLookupCombo>(w, "cb_stock")->setKeyValue(12);
+                     H::control<DbLookupCombo>(w, "cb_ral_stock")->setKeyValue(11);
+                     H::click(w, "Button1");
+                     if (w->result() != QDialog::Accepted) H::click(w, "Button2");
+                     return w->result();
+                 };
+                 h.on()[Form48] = [&h](FormBase*) {
+                     if (DataModule6->app_spec.locate(QStringLiteral("id"), 1)) {
+                         h.userActs();
+                         Form48->Reserve(0);
+                     }
+                     return int(QDialog::Rejected);
+                 };
+                 Form48->showForProduct(401, 0);
+             },
+             [] {
+                 DataModule6->app_spec.setFiltered(false);
+                 DataModule6->app_spec.close();
+             }});
+    }
 
     // Заказ недостающего (48): made blanks for line 1, bought blanks for a support line, paint.
     struct Shortage {
