@@ -534,31 +534,45 @@ std::vector<Action> catalogue() {
                        },
                        {}});
 
-    // Приёмка строки приходного ордера (38): 50 of material 101 at 90 into warehouse 10.
-    actions.push_back(
-        {QStringLiteral("receipt line acceptance"),
-         QStringLiteral("insert into stk_stocks.stock_in (id, date_in, id_department, id_jur_pers, "
-                        "id_accomp_doc) values (90, current_date, 10, 4, '5');"
-                        "insert into stk_stocks.spec_in (id, id_stock_in, id_gds, id_msm, cnt_gds, "
-                        "price) select 900, 90, id, id_msm, 50, 90 from "
-                        "cmn_inventory_items.inventory_items where id=101"),
-         [](H& h) {
-             Dataset& orders = DataModule6->stock_in;
-             orders.open();
-             orders.locate(QStringLiteral("id"), 90);
-             h.on()[Form38] = H::acting([&h] {
-                 childData(Form38, "spec_in").locate(QStringLiteral("id"), 900);
-                 h.userActs();
-                 H::doubleClickRow(Form38, "DBGridEh1");
-             });
-             Form38->showLinesOf(orders);
-             orders.close();
-         },
-         [] {
-             DataModule6->stock.setFiltered(false);
-             DataModule6->stock.close();
-             DataModule6->stock_in.close();
-         }});
+    // Приёмка строки приходного ордера (38): 50 of material 101 at 90 into warehouse 10, or
+    // 1000 at 84 taken from purchase line 2, whose request is then bought in full.
+    struct Acceptance {
+        const char* name;
+        const char* line;
+    };
+    for (const Acceptance& acceptance :
+         {Acceptance{"receipt line acceptance",
+                     "insert into stk_stocks.spec_in (id, id_stock_in, id_gds, id_msm, cnt_gds, "
+                     "price) select 900, 90, id, id_msm, 50, 90 from "
+                     "cmn_inventory_items.inventory_items where id=101"},
+          Acceptance{"receipt line acceptance from a purchase line",
+                     "update stk_purchase.purchase_spec set state=2 where id=2;"
+                     "insert into stk_stocks.spec_in (id, id_stock_in, id_gds, id_msm, cnt_gds, "
+                     "price, id_purchase_spec) select 900, 90, id, id_msm, 1000, 84, 2 from "
+                     "cmn_inventory_items.inventory_items where id=101"}}) {
+        actions.push_back(
+            {QString::fromUtf8(acceptance.name),
+             QStringLiteral("insert into stk_stocks.stock_in (id, date_in, id_department, "
+                            "id_jur_pers, id_accomp_doc) values (90, current_date, 10, 4, '5');") +
+                 QString::fromUtf8(acceptance.line),
+             [](H& h) {
+                 Dataset& orders = DataModule6->stock_in;
+                 orders.open();
+                 orders.locate(QStringLiteral("id"), 90);
+                 h.on()[Form38] = H::acting([&h] {
+                     childData(Form38, "spec_in").locate(QStringLiteral("id"), 900);
+                     h.userActs();
+                     H::doubleClickRow(Form38, "DBGridEh1");
+                 });
+                 Form38->showLinesOf(orders);
+                 orders.close();
+             },
+             [] {
+                 DataModule6->stock.setFiltered(false);
+                 DataModule6->stock.close();
+                 DataModule6->stock_in.close();
+             }});
+    }
 
     // Удаление приходного ордера (37) with its lines, one of them taken from purchase line 2.
     actions.push_back(
