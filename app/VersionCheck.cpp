@@ -20,6 +20,9 @@ void check();
 }  // namespace
 
 void VersionCheck() {
+    // A tick while a window of an open action waits for the user (the issue window inside a
+    // work record's save) would run inside that action's transaction: the next tick checks.
+    if (DataModule6->ADO_DB.inTransaction()) return;
     try {
         check();
         lossReported = false;

@@ -87,6 +87,13 @@ const QString brigadeSql = QStringLiteral(
 
 const QString cannotSave = QStringLiteral("Невозможно сохранить данные в БД!");
 
+// What a failed change of the brigade tells the foreman. A lost link says so in its own words:
+// "cannot save" would be wrong when the server confirmed the commit only after reconnecting, and
+// it hides that the next action reconnects.
+QString brigadeFailure(const DbError& error) {
+    return lostlink::isWorded(error) || error.isConnectionLost() ? error.message() : cannotSave;
+}
+
 // A query with its parameters, open on its first row.
 struct Query {
     Dataset ds{&db()};
@@ -376,6 +383,12 @@ bool TForm11::save() {
     sql::integer(m_hoursEdit->text(), QStringLiteral("Время"));
     if (m_operations.isEmpty()) return false;  // a line without open operations is not listed
 
+    // The excess issue and the record are one action: both are written or neither (the issue
+    // window's save joins this transaction), so a record refused or a link lost after the issue
+    // leaves no material issued for pieces nobody recorded.
+    Transaction t(db());
+    const qint64 recordBefore = m_recordId;
+    auto unsaved = qScopeGuard([this, recordBefore] { m_recordId = recordBefore; });
     const bool excess = pieces > m_piecesNeeded;
     if (excess) {
         if (m_lines.recordCount() >= 2) {
@@ -388,8 +401,8 @@ bool TForm11::save() {
                 QStringLiteral("Внимание"),
                 QStringLiteral("Указано больше требуемого кол-во изделий, списать МТР со склада?")))
             return false;
-        // The issue window books the excess on a line of its own in its own save, which the
-        // user confirms there.
+        // The issue window books the excess on a line of its own in its save, which the user
+        // confirms there.
         if (Form48->reserveExcess(m_line, m_product, pieces - m_piecesNeeded) == 0) return false;
     }
     try {
@@ -400,6 +413,8 @@ bool TForm11::save() {
             "указанного. Выберите строку заново."));
         return false;
     }
+    t.commit();
+    unsaved.dismiss();
 
     Form45->showRecord(m_recordId);
     m_recordLabel->setText(QString::number(m_recordId));
@@ -559,8 +574,8 @@ void TForm11::addToBrigade() {
                 sql::key(m_recordId) + QStringLiteral(",") + sql::key(m_pickedPerson) +
                 QStringLiteral(")"));
         t.commit();
-    } catch (const DbError&) {
-        Messages::error(cannotSave);
+    } catch (const DbError& e) {
+        Messages::error(brigadeFailure(e));
     }
     m_brigade.close();
     m_brigade.open();
@@ -583,8 +598,8 @@ void TForm11::divideRecord() {
                           sql::key(m_recordId) + QStringLiteral(")"),
                       {});
         t.commit();
-    } catch (const DbError&) {
-        Messages::error(cannotSave);
+    } catch (const DbError& e) {
+        Messages::error(brigadeFailure(e));
     }
     accept();
 }

@@ -11,6 +11,27 @@ namespace odbc {
 
 using detail::succeeded;
 
+namespace testing {
+
+namespace {
+Hook* hookSlot() {
+    static Hook hook;
+    return &hook;
+}
+bool hookSet = false;
+}  // namespace
+
+void setHook(Hook hook) {
+    *hookSlot() = std::move(hook);
+    hookSet = bool(*hookSlot());
+}
+
+void reach(Connection& connection, Point point) {
+    if (hookSet) (*hookSlot())(connection, point);
+}
+
+}  // namespace testing
+
 namespace {
 
 SQLHDBC dbc(void* handle) { return static_cast<SQLHDBC>(handle); }
@@ -203,6 +224,7 @@ void Connection::commit() {
         if (lost) throw DbError(lostlink::notSaved(), QStringLiteral("08S01"));
         throw;
     }
+    testing::reach(*this, testing::Point::BeforeCommit);
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc(m_dbc), SQL_COMMIT);
     if (!succeeded(rc)) {
         DbError error = detail::diagnostics(SQL_HANDLE_DBC, m_dbc,
@@ -223,6 +245,7 @@ void Connection::commit() {
                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
     m_inTransaction = false;
     m_failed = false;
+    testing::reach(*this, testing::Point::AfterCommit);
 }
 
 // COMMIT went out and no answer came back: the server may have committed or not. A fresh

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class DbError;
 
@@ -78,5 +79,19 @@ private:
     QString m_failState;  // first failure of the open transaction
     QString m_failMessage;
 };
+
+// A seam for the reliability harness: a function called on the way of every statement and
+// COMMIT, so that it can break the link at an exact point of an action (end the server session
+// from a second connection, say). Unset in the program; then it costs one test of a pointer.
+namespace testing {
+enum class Point {
+    Statement,     // a statement text is about to be sent
+    BeforeCommit,  // the transaction is checked and COMMIT is about to be sent
+    AfterCommit,   // COMMIT has been answered and the transaction is over
+};
+using Hook = std::function<void(Connection&, Point)>;
+void setHook(Hook hook);  // an empty function removes it
+void reach(Connection& connection, Point point);
+}  // namespace testing
 
 }  // namespace odbc

@@ -96,6 +96,7 @@ void Statement::execDirect(const QString& sql) {
             QStringLiteral("Текст содержит недопустимый символ с кодом 0; команда не "
                            "отправлена. Удалите этот символ и повторите."));
     QByteArray text = detail::toDriver(sql);
+    testing::reach(m_connection, testing::Point::Statement);
     const SQLRETURN rc = SQLExecDirect(stmt(m_stmt), detail::bytes(text), SQLINTEGER(text.size()));
     // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
     if (!succeeded(rc) && rc != SQL_NO_DATA) fail(QStringLiteral("Ошибка выполнения команды"));

@@ -11,6 +11,8 @@
 #include "app/ui/DbLookupCombo.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "data/DbError.h"
+#include "data/odbc/Connection.h"
 #include "production/current_production.h"
 #include "production/reserve.h"
 #include "reference/persons.h"
@@ -347,18 +349,38 @@ private slots:
     }
 
     // A failure late in the save (here the time sheet) leaves line, plan, stock and records as
-    // they were.
+    // they were; with an excess, also what the issue window wrote for it before.
+    void failedSaveLeavesNothing_data() {
+        QTest::addColumn<QString>("pieces");
+        QTest::newRow("within the line") << "10";
+        QTest::newRow("excess issued first") << "65";
+    }
     void failedSaveLeavesNothing() {
+        QFETCH(QString, pieces);
         m_db->exec(QStringLiteral(
+            "update stk_stocks.stock set count=78.5, reserve=4.8 where id=12;"
             "create function public.no_sheet() returns trigger language plpgsql as "
             "$$begin raise exception 'time sheet closed'; end$$;"
             "create trigger no_sheet before insert or update on accounts_dep.h_tabel for each "
             "row execute function public.no_sheet()"));
+        m_on[Form72] = acting([] {
+            control<DbLookupCombo>(Form72, "cb_stock")->setKeyValue(12);
+            control<DbLookupCombo>(Form72, "cb_ral_stock")->setKeyValue(11);
+            click(Form72, "Button1");
+        });
         const int before = records();
         const auto paintBefore = stockOf(305, 11);
-        record(bracket, line5, painter, QStringLiteral("10"), QStringLiteral("3"));
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY(m_boxes[0].text.contains(QStringLiteral("time sheet closed")));
+        const auto blankBefore = stockOf(201, 12);
+        const QString lines = QStringLiteral("from mnf_app.app_spec");
+        const QString issueRows = QStringLiteral("from stk_stocks.spec_out");
+        const int linesBefore = m_db->count(lines), issueRowsBefore = m_db->count(issueRows);
+        record(bracket, line5, painter, pieces, QStringLiteral("3"));
+        QVERIFY(!m_boxes.isEmpty());
+        QVERIFY(m_boxes.last().text.contains(QStringLiteral("time sheet closed")));
+        QCOMPARE(m_shown.contains(Form72), pieces == QStringLiteral("65"));
+        QCOMPARE(m_db->count(lines), linesBefore);
+        QCOMPARE(m_db->count(issueRows), issueRowsBefore);
+        QVERIFY(lowered(blankBefore, stockOf(201, 12), 0));
         QCOMPARE(records(), before);
         QCOMPARE(Form11->recordId(), 0);
         QVERIFY(yes(QStringLiteral("select done=40 from mnf_app.app_spec where id=5")));
@@ -414,6 +436,45 @@ private slots:
         QVERIFY(yes(QStringLiteral("select sum(kol_vo)=11 and sum(time)=7 and "
                                    "sum(round((kol_vo-brak)*cena, 2))=107.25") +
                     rows));
+    }
+
+    // The server session ends just before the brigade's change is committed: the foreman is
+    // told that the link broke and nothing of that change was saved (not a bare "cannot save"),
+    // and the record itself stays as it was written.
+    void brigadeChangeWithTheLinkLost_data() {
+        QTest::addColumn<bool>("divide");
+        QTest::newRow("adding a member") << false;
+        QTest::newRow("dividing the record") << true;
+    }
+    void brigadeChangeWithTheLinkLost() {
+        QFETCH(bool, divide);
+        bool armed = false;
+        odbc::testing::setHook([&](odbc::Connection&, odbc::testing::Point point) {
+            if (!armed || point != odbc::testing::Point::BeforeCommit) return;
+            armed = false;
+            m_db->exec(QStringLiteral(
+                "select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = "
+                "current_database() and pid <> pg_backend_pid()"));
+        });
+        const auto unhook = qScopeGuard([] { odbc::testing::setHook({}); });
+        qsizetype members = -1;
+        record(bracket, line5, painter, QStringLiteral("11"), QStringLiteral("7"), [&] {
+            m_on[Form5] = acting([] {
+                QVERIFY(DataModule6->workers.locate(QStringLiteral("id"), helper));
+                click(Form5, "Button2");
+            });
+            if (!divide) armed = true;
+            click(Form11, "Button7");
+            members = control<DbGrid>(Form11, "DBGrid2")->dataset()->recordCount();
+            if (!divide) return;
+            armed = true;
+            click(Form11, "Button9");
+        });
+        QCOMPARE(boxTexts(), QStringList{lostlink::notSaved()});
+        QCOMPARE(members, divide ? 1 : 0);
+        QCOMPARE(m_db->count(QStringLiteral("from accounts_dep.smena where id_doc_item=5 and "
+                                            "data=current_date and w_id in (2,3)")),
+                 1);
     }
 };
 
