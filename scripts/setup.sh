@@ -11,6 +11,7 @@ packages=(
     postgresql-15 postgresql-client-15 libpq-dev
     xvfb xauth imagemagick fonts-dejavu-core
     clang-format
+    clang libclang-rt-dev
 )
 
 missing=()
