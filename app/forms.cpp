@@ -75,7 +75,18 @@ TForm11* Form11 = nullptr;
 TForm45* Form45 = nullptr;
 
 void createForms() {
+    createFirstForms();
+    createRemainingForms();
+}
+
+void createFirstForms() {
     new TForm1;  // sets Form1 itself and creates DataModule6 and Form23
+}
+
+void createRemainingForms() {
+    static bool created = false;
+    if (created) return;
+    created = true;
     // The remaining windows in their start-up order.
     Form2 = new TForm2;
     Form3 = new TForm3;
