@@ -162,7 +162,7 @@ double bestStartMs(int reps, const QString& program, const QStringList& argument
     qint64 best = std::numeric_limits<qint64>::max();
     for (int i = 0; i < reps; ++i) {
         QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardErrorFile(QProcess::nullDevice());  // the platform plugin's chatter
         QElapsedTimer t;
         t.start();
         p.start(program, arguments);
