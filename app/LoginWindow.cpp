@@ -79,8 +79,13 @@ TForm23::TForm23(QWidget* parent) : FormBase(parent) {
 void TForm23::connectBuiltInAccount() {
     const Endpoint endpoint = currentEndpoint();
     Form1->setServerCaption(endpoint.mainCaption());
+    const QString builtIn = endpoint.connectionString(builtInLogin, builtInPassword);
+    // On the default data source this is the very connection the data module opened a moment
+    // ago: opening it a second time would only double the wait before this window shows.
+    const odbc::Connection& db = DataModule6->ADO_DB;
+    if (DataModule6->connectionString() == builtIn && db.isOpen() && !db.isDead()) return;
     try {
-        DataModule6->reconnect(endpoint.connectionString(builtInLogin, builtInPassword));
+        DataModule6->reconnect(builtIn);
     } catch (const DbError&) {
         Messages::error(endpoint.failureMessage());
         termination::terminate();
@@ -105,6 +110,8 @@ void TForm23::showBuildAndServer() {
 }
 
 void TForm23::logIn() {
+    // A click that came before start-up created the other windows.
+    createRemainingForms();
     loginSession.cur_smena = 1;
     QString login = m_loginEdit->text().trimmed();
     QString password = m_passwordEdit->text().trimmed();

@@ -95,7 +95,18 @@ TForm45* Form45 = nullptr;
 TForm18* Form18 = nullptr;
 
 void createForms() {
+    createFirstForms();
+    createRemainingForms();
+}
+
+void createFirstForms() {
     new TForm1;  // sets Form1 itself and creates DataModule6 and Form23
+}
+
+void createRemainingForms() {
+    static bool created = false;
+    if (created) return;
+    created = true;
     // The remaining windows in their start-up order.
     Form2 = new TForm2;
     Form3 = new TForm3;

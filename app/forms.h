@@ -127,3 +127,8 @@ extern TForm303* Form303;
 // Creates the main window (which creates the data module and the login window) and then the
 // remaining windows, all hidden.
 void createForms();
+// The same in two steps, so that start-up can show the login window before the others exist:
+// the main window, data module and login window; then every other window, once (later calls do
+// nothing, so the login can make sure of them before it opens the main window).
+void createFirstForms();
+void createRemainingForms();

@@ -60,19 +60,31 @@ void StoredColumn::appendUtf8(QByteArrayView v) {
     m_chars.resize(start + size_t(n));  // UTF-16 never needs more units than UTF-8 has bytes
     char16_t* out = m_chars.data() + start;
     const auto* in = reinterpret_cast<const uchar*>(v.data());
-    qsizetype i = 0;
-    while (i < n && in[i] < 0x80) {  // codes, numbers, Latin: the common case
-        out[i] = in[i];
-        ++i;
+    // Codes, numbers, Latin and Cyrillic (one and two bytes a character) are decoded here; the
+    // library's decoder takes over at the first other sequence. Handing every Cyrillic name to
+    // it cost more than all the rest of storing a row.
+    qsizetype i = 0, o = 0;
+    while (i < n) {
+        const uchar c = in[i];
+        if (c < 0x80) {
+            out[o++] = c;
+            ++i;
+        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
+            out[o++] = char16_t(((c & 0x1F) << 6) | (in[i + 1] & 0x3F));
+            i += 2;
+        } else {
+            break;
+        }
     }
     if (i < n) {
         // One decoder per call: columns are filled by the fetch thread of one open while the
         // window thread opens another, and a decoder keeps state. Making one costs nothing
         // (no allocation), unlike sharing one between threads.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out + i), v.sliced(i));
-        m_chars.resize(size_t(reinterpret_cast<char16_t*>(end) - m_chars.data()));
+        const QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out + o), v.sliced(i));
+        o = reinterpret_cast<const char16_t*>(end) - out;
     }
+    m_chars.resize(start + size_t(o));
     m_offsets.push_back(quint32(m_chars.size()));
 }
 

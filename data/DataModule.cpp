@@ -128,16 +128,6 @@ void TDataModule6::reconnect(const QString& connectionString) {
     ADO_DB.open(connstr::toOdbc(connectionString));
 }
 
-QString NormalizeDecimal(const QString& text, const QString& delim) {
-    if (text.isEmpty()) return QStringLiteral("0");
-    int pos = text.indexOf(QLatin1Char(','));
-    if (pos < 0) pos = text.indexOf(QLatin1Char('.'));
-    if (pos < 0) return text;
-    QString result = text;
-    result.replace(pos, 1, delim);
-    return result;
-}
-
 QString NormalizeDecimal(const QString& text) {
     // Before the first version check the separator is not known yet; dropping the separator
     // would turn 12,5 into 125, so the point stands in.

@@ -12,6 +12,7 @@ packages=(
     xvfb xauth imagemagick fonts-dejavu-core
     clang-format
     unzip
+    clang libclang-rt-dev
 )
 
 missing=()

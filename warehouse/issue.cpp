@@ -18,6 +18,7 @@
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
+#include "warehouse/reserve_statement.h"
 
 namespace {
 
@@ -62,15 +63,10 @@ const QString ralPriceSql = QStringLiteral(
 const QString priceRalSql =
     QStringLiteral("SELECT s.price FROM stk_stocks.stock s  where s.id_ii = :id_ii");
 
-// The reserve of one warehouse row goes up only as far as the row's own free stock, in one
-// statement: two workstations reserving the same row at once cannot push it past its count.
+// False when the row lacks the free stock (see reserveOnRowStatement).
 bool reserveOnRow(qint64 item, qint64 stock, double quantity) {
-    const QString qty = sqlQuantity(quantity);
     Command c(&db());
-    c.setCommandText(QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve+") + qty +
-                     QStringLiteral(" WHERE id_ii=") + sql::key(item) +
-                     QStringLiteral(" AND id_stock=") + sql::key(stock) +
-                     QStringLiteral(" AND count-reserve>=") + qty);
+    c.setCommandText(reserveOnRowStatement(item, stock, quantity));
     c.execute();
     return c.rowsAffected() > 0;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/TestDb.h"
+#include "data/ColumnStore.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
 #include "data/odbc/Connection.h"
@@ -50,6 +51,8 @@ private slots:
     void longTextRoundTrip_data();
     void longTextRoundTrip();
     void repeatedColumnNamesGetSuffixes();
+    void storedTextDecodesAsUtf8_data();
+    void storedTextDecodesAsUtf8();
 
     void parametersExpand_data();
     void parametersExpand();
@@ -158,6 +161,33 @@ void TestDataset::typedColumnsAndNulls() {
     QVERIFY(ds->field(QStringLiteral("qty")).isNull());
 
     QVERIFY_THROWS_EXCEPTION(DbError, ds->field(QStringLiteral("no_such_field")));
+}
+
+void TestDataset::storedTextDecodesAsUtf8_data() {
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("Latin") << QByteArray("Bolt M8");
+    QTest::newRow("Cyrillic") << QByteArray("Уголок 50×50 ёЁ");
+    QTest::newRow("Cyrillic then other scripts") << QByteArray("Жук 中文 😀 end");
+    QTest::newRow("other script first") << QByteArray("€ Швеллер");
+    QTest::newRow("cut in a character") << QByteArray("Лист\xD0");
+    QTest::newRow("overlong form") << QByteArray(
+        "a\xC0\x80"
+        "b");
+    QTest::newRow("lead byte without its tail") << QByteArray("\xD0x\xD1");
+    QTest::newRow("stray tail byte") << QByteArray("\x80Ж");
+    QTest::newRow("empty") << QByteArray("");
+}
+
+void TestDataset::storedTextDecodesAsUtf8() {
+    // Latin and Cyrillic are decoded by the column itself, anything else by Qt: the stored
+    // text must be what Qt makes of the bytes, valid or not, and the next value must start
+    // where this one ends.
+    QFETCH(QByteArray, utf8);
+    StoredColumn c(QStringLiteral("s"), FieldType::Text, 0);
+    c.appendUtf8(utf8);
+    c.appendUtf8("после");
+    QCOMPARE(c.text(0).toString(), QString::fromUtf8(utf8));
+    QCOMPARE(c.text(1).toString(), QStringLiteral("после"));
 }
 
 void TestDataset::longTextRoundTrip_data() {

@@ -16,7 +16,7 @@ build=${BUILD_DIR:-$root/build}
 if [ "${ORVEL_NO_BUILD:-}" != 1 ]; then
     "$root/scripts/build.sh" >/dev/null
 fi
-program="$build/tests/orvel-reliability"
+program="$build/tests/reliability/orvel-reliability"
 
 export QT_QPA_PLATFORM=offscreen
 if [ -z "${ORVEL_TEST_PGPORT:-}" ]; then
