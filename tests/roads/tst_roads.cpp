@@ -443,6 +443,105 @@ private slots:
         dropDatabase();
     }
 
+    // A customer's 20 brackets in RAL 7035 and 30 supports, from the request to the shipment.
+    void customerRequestShipped() {
+        const int movementsBefore = m_db->count(QStringLiteral("from stk_stocks.stk_move"));
+        const int request = enterRequest(
+            {{plant::bracket, plant::grey, "20", "300"}, {plant::support, 0, "30", "120"}});
+        const int bracketLine = lineOf(request, plant::bracket);
+        const int supportLine = lineOf(request, plant::support);
+
+        // The brackets need 1.6 of paint and 1 is there: ordered on the planner's Yes. The
+        // supports need 18 of strip and there is none: ordered at once.
+        reserve(plant::bracket, bracketLine);
+        reserve(plant::support, supportLine);
+        QCOMPARE(boxTexts(), (QStringList{"Краски на складе недостаточно. Создать заявку?",
+                                          "Создана заявка на закупку краски",
+                                          "Создана заявка на закупку МТР"}));
+        const int paintToBuy =
+            id(QStringLiteral("select id from stk_purchase.purchase_spec where id_app_spec=%1")
+                   .arg(bracketLine));
+        const int stripToBuy =
+            id(QStringLiteral("select id from stk_purchase.purchase_spec where id_app_spec=%1")
+                   .arg(supportLine));
+
+        buy(paintToBuy, plant::paintSupplier, "480");
+        buy(stripToBuy, plant::metalSupplier, "96");
+        receiveAndAccept(paintToBuy, plant::paintSupplier, plant::paintWarehouse, "31");
+        receiveAndAccept(stripToBuy, plant::metalSupplier, plant::rawWarehouse, "8");
+
+        reserveAndIssue(plant::bracket, bracketLine, plant::blankWarehouse, plant::paintWarehouse);
+        reserveAndIssue(plant::support, supportLine, plant::rawWarehouse, 0);
+        release(bracketLine, plant::bracketBlank);
+        release(supportLine, plant::strip);
+
+        work(plant::bracket, bracketLine, plant::driller, "20", "3");
+        work(plant::bracket, bracketLine, plant::painter, "20", "6", plant::painterMate);
+        work(plant::bracket, bracketLine, plant::assembler, "20", "1");
+        work(plant::support, supportLine, plant::cutter, "30", "4");
+        work(plant::support, supportLine, plant::driller, "30", "2");
+        work(plant::support, supportLine, plant::assembler, "30", "5");
+
+        receiveFinished({bracketLine, supportLine});
+        const int shipment = drawUpShipment({{plant::bracket, "20"}, {plant::support, "30"}});
+        ship(shipment);
+
+        QVERIFY2(m_boxes.size() == 5 && m_boxes[3].text == releaseQuestion &&
+                     m_boxes[4].text == releaseQuestion,
+                 qPrintable(boxTexts().join('|')));
+        // The request and the shipment.
+        QCOMPARE(row(QStringLiteral("select state || ' ' || (select string_agg(concat_ws('/', "
+                                    "id_ii, state, trim_scale(done), trim_scale(gds_price), "
+                                    "trim_scale(job_price), accept_stock), ' ' order by id) from "
+                                    "mnf_app.app_spec where id_app_doc=%1) from mnf_app.app_doc "
+                                    "where id=%1")
+                         .arg(request)),
+                 QStringLiteral("1 401/5/20/3181/195/2 405/5/30/1728/192/2"));
+        QCOMPARE(row(QStringLiteral("select state || ' ' || (select string_agg(concat_ws('/', "
+                                    "id_gds, trim_scale(cnt_gds), so_state), ' ' order by id) "
+                                    "from stk_stocks.spec_out where id_stock_out=%1) from "
+                                    "stk_stocks.stock_out where id=%1")
+                         .arg(shipment)),
+                 QStringLiteral("1 401/20/1 405/30/1"));
+        // Every stock row: warehouse/item/colour/count/reserve/price, and the items' cost
+        // prices: paint (1 * 485 + 0.6 * 480) / 1.6; a bracket (20 * 120.4 + 1.6 * 483.125 +
+        // 20 * 9.75) / 20; a support (18 * 96 + 30 * 6.4) / 30.
+        QCOMPARE(row("select string_agg(concat_ws('/', id_stock, id_ii, id_ral, "
+                     "trim_scale(count), trim_scale(reserve), trim_scale(round(price, 4))), ' ' "
+                     "order by id_stock, id_ii, id_ral) from stk_stocks.stock"),
+                 QStringLiteral("10/101/0/3200/0/85.625 10/104/0/0/0/96 11/304/0/0/0/483.125 "
+                                "12/201/0/30/0/120.4 13/401/304/0/0/168.8 13/405/0/0/0/64"));
+        QCOMPARE(row("select string_agg(concat_ws('/', id, trim_scale(round(cost_price, 4))), "
+                     "' ' order by id) from cmn_inventory_items.inventory_items where id in "
+                     "(104, 304, 401, 405)"),
+                 QStringLiteral("104/96 304/483.125 401/168.8 405/64"));
+        // Work records and the time sheet of today: the painter's 6 hours shared with his mate.
+        QCOMPARE(row("select string_agg(concat_ws('/', w_id, o_id, kol_vo, time, ok), ' ' "
+                     "order by id) from accounts_dep.smena"),
+                 QStringLiteral("9/1/20/3/ok 12/2/10/3/ok 13/2/10/3/ok 14/3/20/1/ok 8/14/30/4/ok "
+                                "9/15/30/2/ok 14/16/30/5/ok"));
+        QCOMPARE(row(QStringLiteral("select string_agg(w_id || '/' || d%1, ' ' order by w_id) "
+                                    "from accounts_dep.h_tabel where smena=1 and month=%2 and "
+                                    "year=%3 and i_type=0")
+                         .arg(QDate::currentDate().day())
+                         .arg(QDate::currentDate().month())
+                         .arg(QDate::currentDate().year())),
+                 QStringLiteral("8/4 9/5 12/3 13/3 14/6"));
+        // The movement journal: what came in, went to the shop, was made and was shipped, with
+        // the balance after each (rows of one moment come in any order).
+        QStringList moved = movementsAfter(movementsBefore);
+        moved.sort();
+        QCOMPARE(moved, (QStringList{
+                            "RAL 7035/Склад ЛКМ/-1.6/Расход/0", "RAL 7035/Склад ЛКМ/0.6/Приход/1.6",
+                            "Заготовка кронштейна КР-200/Склад заготовок/-20/Расход/30",
+                            "Кронштейн КР-200/Склад готовой продукции/-20/Расход/0",
+                            "Кронштейн КР-200/Склад готовой продукции/20/Приход/20",
+                            "Опора регулируемая ОР-50/Склад готовой продукции/-30/Расход/0",
+                            "Опора регулируемая ОР-50/Склад готовой продукции/30/Приход/30",
+                            "Полоса 40x4 Ст3/Склад сырья/-18/Расход/0",
+                            "Полоса 40x4 Ст3/Склад сырья/18/Приход/18"}));
+    }
+
     // 800 sheets bought at 90 join 3200 in stock at 85.625: every row of the item and its cost
     // price go to (3200 * 85.625 + 800 * 90) / 4000 = 86.5, and the request is done.
     void boughtMaterial() {
