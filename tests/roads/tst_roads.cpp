@@ -369,6 +369,23 @@ class TestRoads : public WindowTest {
         Form67->showForWarehouse();
     }
 
+    // What marketing's lists show as the state of the customer's request and of the shipment.
+    QString shownStates(int request, int shipment) {
+        QString states;
+        m_on[Form41] = acting([&] {
+            QVERIFY(DataModule6->app_doc.locate(QStringLiteral("id"), request));
+            states = DataModule6->app_doc.field(QStringLiteral("s_state")).asString();
+        });
+        Form41->showFromMenu();
+        m_on[Form67] = acting([&] {
+            Dataset& list = dataOf(Form67, "stock_out");
+            QVERIFY(list.locate(QStringLiteral("id"), shipment));
+            states += '/' + list.field(QStringLiteral("s_state")).asString();
+        });
+        Form67->showFromMenu();
+        return states;
+    }
+
     // The movement journal's rows after the first `skip`, as item/warehouse/quantity/kind/
     // balance after.
     QStringList movementsAfter(int skip) {
@@ -472,6 +489,9 @@ private slots:
 
         reserveAndIssue(plant::bracket, bracketLine, plant::blankWarehouse, plant::paintWarehouse);
         reserveAndIssue(plant::support, supportLine, plant::rawWarehouse, 0);
+        QCOMPARE(row("select string_agg(concat_ws('/', id_ii, trim_scale(reserve)), ' ' order by "
+                     "id_ii) from stk_stocks.stock where reserve <> 0"),
+                 QStringLiteral("104/18 201/20 304/1.6"));
         release(bracketLine, plant::bracketBlank);
         release(supportLine, plant::strip);
 
@@ -490,6 +510,7 @@ private slots:
                      m_boxes[4].text == releaseQuestion,
                  qPrintable(boxTexts().join('|')));
         // The request and the shipment.
+        QCOMPARE(shownStates(request, shipment), QStringLiteral("Отгружено/Отгружено"));
         QCOMPARE(row(QStringLiteral("select state || ' ' || (select string_agg(concat_ws('/', "
                                     "id_ii, state, trim_scale(done), trim_scale(gds_price), "
                                     "trim_scale(job_price), accept_stock), ' ' order by id) from "
