@@ -83,8 +83,9 @@ QList<Hostile> hostileTexts() {
 
 bool isNul(const Hostile& h) { return h.text.contains(QChar(0)); }
 
-// A text box of an edit window and where its text goes: the column of the table the window
-// inserts into, and the field of the list that shows it (empty: the list shows it otherwise).
+// A box of an edit window and where its text goes: the column of the table the window inserts
+// into, and the field of the list that shows it (empty: the list shows it otherwise). A box
+// without a column holds a number: every one of the texts must be refused there.
 struct Box {
     const char* name;
     const char* column;
@@ -151,6 +152,19 @@ QList<Recipe> recipes() {
           {"Edit2", "s_caption", "s_caption"},
           {"Edit3", "s_inn", ""},
           {"Edit4", "s_ogrn", ""}}},
+        // The list shows only items with a process after a search, so a new item is not
+        // looked for there.
+        {"ТМЦ (7)",
+         [] { return Form3; },
+         [] { return Form7; },
+         [] { Form3->showFromMenu(); },
+         "cmn_inventory_items.inventory_items",
+         {{"Edit1", "marka", ""},
+          {"Edit2", nullptr, ""},
+          {"Edit3", nullptr, ""},
+          {"Edit4", nullptr, ""},
+          {"Edit5", nullptr, ""},
+          {"Edit6", nullptr, ""}}},
     };
 }
 
@@ -288,7 +302,7 @@ QString Harness::search(ListForm* window, const Hostile& h) {
 QString Harness::edit(const Recipe& recipe, const Box& box, const Hostile& h) {
     m_boxes.clear();
     const QString table = QString::fromLatin1(recipe.table);
-    const QString column = QString::fromLatin1(box.column);
+    const QString column = box.column ? QString::fromLatin1(box.column) : QString();
     // Demo rows carry keys of their own, above what the sequences give: the new row is the one
     // written last.
     const QString countSql = QStringLiteral("select count(*) from ") + table;
@@ -339,6 +353,10 @@ QString Harness::edit(const Recipe& recipe, const Box& box, const Hostile& h) {
         return {};
     }
     if (written > 1) return QStringLiteral("%1 records written").arg(written);
+    // A number box whose key filter let none of the text in saves as an empty box does.
+    if (!box.column)
+        return typed.isEmpty() ? QString()
+                               : QStringLiteral("a number box took «%1»").arg(typed.left(60));
     if (isNul(h)) return QStringLiteral("a text with NUL was saved without a word");
     if (!m_boxes.isEmpty())
         return QStringLiteral("saved, with a message: ") + boxTexts().join(QStringLiteral(" | "));
@@ -396,7 +414,9 @@ int Harness::exec() {
         if (!editor || covered.contains(editor)) continue;
         QStringList boxes;
         for (auto* box : editor->findChildren<QLineEdit*>())
-            if (!box->objectName().isEmpty() && !box->isReadOnly()) boxes << box->objectName();
+            if (!box->objectName().isEmpty() && !box->isReadOnly() &&
+                !box->objectName().startsWith(QLatin1String("qt_")))  // inside date boxes
+                boxes << box->objectName();
         if (!boxes.isEmpty())
             std::fprintf(stderr, "not covered: %s %s\n", editor->metaObject()->className(),
                          qPrintable(boxes.join(QLatin1Char(' '))));
