@@ -101,6 +101,17 @@ struct Recipe {
     std::function<void()> openList;
     const char* table;
     QList<Box> boxes;
+    // What the editor needs besides its boxes and first choices: the windows it opens itself
+    // (registered in the driver) and the fields only they fill.
+    std::function<void(QHash<const FormBase*, std::function<int(FormBase*)>>&)> helpers = {};
+    std::function<void(FormBase*)> fill = {};
+};
+
+// The fixture's helpers for the recipes.
+struct WindowTestAccess : WindowTest {
+    using WindowTest::acting;
+    using WindowTest::click;
+    using WindowTest::control;
 };
 
 QList<Recipe> recipes() {
@@ -152,6 +163,23 @@ QList<Recipe> recipes() {
           {"Edit2", "s_caption", "s_caption"},
           {"Edit3", "s_inn", ""},
           {"Edit4", "s_ogrn", ""}}},
+        // The supplier comes from the contractor list; the document number is text.
+        {"Приходный ордер (39)",
+         [] { return Form37; },
+         [] { return Form39; },
+         [] { Form37->showJournal(); },
+         "stk_stocks.stock_in",
+         {{"Edit2", "id_accomp_doc", "id_accomp_doc"}},
+         [](QHash<const FormBase*, std::function<int(FormBase*)>>& on) {
+             on[Form34] = WindowTestAccess::acting([] {
+                 DataModule6->jur_person.locate(QStringLiteral("id"), 4);
+                 WindowTestAccess::click(Form34, "Button2");
+             });
+         },
+         [](FormBase* w) {
+             WindowTestAccess::click(w, "Button3");
+             WindowTestAccess::control<DbLookupCombo>(w, "cb_department")->setKeyValue(10);
+         }},
         // The list shows only items with a process after a search, so a new item is not
         // looked for there.
         {"ТМЦ (7)",
@@ -327,7 +355,9 @@ QString Harness::edit(const Recipe& recipe, const Box& box, const Hostile& h) {
         }
         return int(QDialog::Rejected);
     };
+    if (recipe.helpers) recipe.helpers(m_on);
     m_on[editor] = [&](FormBase* w) {
+        if (recipe.fill) recipe.fill(w);
         // The other boxes filled with something plain, each choice with its first entry.
         for (auto* combo : w->findChildren<DbLookupCombo*>())
             if (combo->isEnabled() && combo->currentIndex() < 0 && combo->count() > 0)
@@ -353,10 +383,10 @@ QString Harness::edit(const Recipe& recipe, const Box& box, const Hostile& h) {
         return {};
     }
     if (written > 1) return QStringLiteral("%1 records written").arg(written);
-    // A number box whose key filter let none of the text in saves as an empty box does.
-    if (!box.column)
-        return typed.isEmpty() ? QString()
-                               : QStringLiteral("a number box took «%1»").arg(typed.left(60));
+    // A box whose key filter let none of the text in (numbers, document numbers) saves as an
+    // empty box does.
+    if (typed.isEmpty()) return {};
+    if (!box.column) return QStringLiteral("a number box took «%1»").arg(typed.left(60));
     if (isNul(h)) return QStringLiteral("a text with NUL was saved without a word");
     if (!m_boxes.isEmpty())
         return QStringLiteral("saved, with a message: ") + boxTexts().join(QStringLiteral(" | "));
