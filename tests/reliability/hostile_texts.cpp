@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "app/forms.h"
+#include "app/ui/DbGrid.h"
 #include "app/ui/DbLookupCombo.h"
 #include "app/ui/EditForm.h"
 #include "app/ui/Guard.h"
@@ -180,6 +181,25 @@ QList<Recipe> recipes() {
              WindowTestAccess::click(w, "Button3");
              WindowTestAccess::control<DbLookupCombo>(w, "cb_department")->setKeyValue(10);
          }},
+        // A new line of purchase request 4 for material 107, picked from the item list.
+        {"Строка заявки на закупку (63)",
+         [] { return Form62; },
+         [] { return Form63; },
+         [] { Form60->showFromMenu(); },
+         "stk_purchase.purchase_spec",
+         {{"Edit3", nullptr, ""}, {"Edit1", nullptr, ""}},
+         [](QHash<const FormBase*, std::function<int(FormBase*)>>& on) {
+             on[Form60] = WindowTestAccess::acting([] {
+                 if (Form60->requests().locate(QStringLiteral("id"), 4))
+                     emit WindowTestAccess::control<DbGrid>(Form60, "DBGridEh1")
+                         ->rowDoubleClicked();
+             });
+             on[Form3] = WindowTestAccess::acting([] {
+                 DataModule6->inventory_items.locate(QStringLiteral("id"), 107);
+                 WindowTestAccess::click(Form3, "Button2");
+             });
+         },
+         [](FormBase* w) { WindowTestAccess::click(w, "Button5"); }},
         // The list shows only items with a process after a search, so a new item is not
         // looked for there.
         {"ТМЦ (7)",
