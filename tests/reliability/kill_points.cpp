@@ -45,7 +45,10 @@
 #include "reference/contractors.h"
 #include "reference/items.h"
 #include "reference/persons.h"
+#include "shipping/shipment_lines.h"
+#include "shipping/shipment_requests.h"
 #include "shopfloor/journal.h"
+#include "shopfloor/time_sheet.h"
 #include "shopfloor/work_record.h"
 #include "warehouse/finished_goods.h"
 #include "warehouse/issue.h"
@@ -253,9 +256,15 @@ void Harness::createWindows() {
     Form63 = new TForm63;
     Form65 = new TForm65;
     Form66 = new TForm66;
+    Form67 = new TForm67;
+    Form68 = new TForm68;
+    Form69 = new TForm69;
+    Form70 = new TForm70;
+    Form71 = new TForm71;
     Form72 = new TForm72;
     Form73 = new TForm73;
     Form11 = new TForm11;
+    Form19 = new TForm19;
     for (Dataset* shift :
          {&DataModule6->Smena1, &DataModule6->Smena2, &DataModule6->Smena3, &DataModule6->Smena4})
         shift->setParam(QStringLiteral("OK"), QStringLiteral("ta"));
@@ -873,6 +882,112 @@ std::vector<Action> catalogue() {
              orders.close();
          },
          [] { DataModule6->stock_in.close(); }});
+
+    // Спецификация (69) of shipment request 2: marketing adds a line through the ready-to-ship
+    // list (70) and the quantity window (71), or deletes line 15; the warehouse ships line 15 by
+    // "Отгрузить" or by the double click that also marks it.
+    struct ShipmentLine {
+        const char* name;
+        bool warehouse;
+        const char* button;  // nullptr: the double click
+    };
+    for (const ShipmentLine& a : {ShipmentLine{"shipment line add", false, "Button1"},
+                                  ShipmentLine{"shipment line delete", false, "Button3"},
+                                  ShipmentLine{"shipment line ship", true, "Button5"},
+                                  ShipmentLine{"shipment line double click", true, nullptr}}) {
+        actions.push_back(
+            {QString::fromUtf8(a.name),
+             QStringLiteral("update stk_stocks.stock set reserve=5 where id=21"),
+             [a](H& h) {
+                 h.on()[Form67] = H::acting([] {
+                     if (childData(Form67, "stock_out").locate(QStringLiteral("id"), 2))
+                         H::doubleClickRow(Form67, "DBGridEh1");
+                 });
+                 h.on()[Form70] = H::acting([] {
+                     if (childData(Form70, "app_spec").locate(QStringLiteral("id_ii"), 403))
+                         H::click(Form70, "Button1");
+                 });
+                 h.on()[Form71] = [&h](FormBase* w) {
+                     H::type(w, "Edit1", QStringLiteral("60"));
+                     H::control<DbLookupCombo>(w, "cb_stock")->setKeyValue(13);
+                     w->setResult(QDialog::Rejected);
+                     h.userActs();
+                     H::click(w, "Button1");
+                     if (w->result() != QDialog::Accepted) H::click(w, "Button2");
+                     return w->result();
+                 };
+                 h.on()[Form69] = H::acting([&h, a] {
+                     if (a.button == QByteArrayView("Button1")) {
+                         H::click(Form69, "Button1");
+                         return;
+                     }
+                     if (!childData(Form69, "app_spec").locate(QStringLiteral("id"), 15)) return;
+                     h.userActs();
+                     if (a.button)
+                         H::click(Form69, a.button);
+                     else
+                         H::doubleClickRow(Form69, "DBGridEh1");
+                 });
+                 a.warehouse ? Form67->showForWarehouse() : Form67->showFromMenu();
+             },
+             {}});
+    }
+
+    // Перестроить (19): the piece-work rows of March 2024 built again from the work records.
+    actions.push_back(
+        {QStringLiteral("time sheet rebuild"),
+         QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, time) values "
+                        "('2024-03-04', 1, 2, 8), ('2024-03-05', 2, 3, 5);"
+                        "insert into accounts_dep.h_tabel(w_id, smena, month, year, i_type, d1) "
+                        "values (2, 1, 3, 2024, 0, 4)"),
+         [](H& h) {
+             h.on()[Form19] = [&h](FormBase* w) {
+                 h.userActs();
+                 H::click(w, "Button1");
+                 return int(QDialog::Rejected);
+             };
+             Form19->showForMonth(QDate(2024, 3, 5));
+         },
+         {}});
+
+    // Строки заявки на закупку (62) of request 4: line 5 released by a double click, or the
+    // request released on closing once all its lines are.
+    struct PurchaseAction {
+        const char* name;
+        const char* fixture;
+        bool closing;
+    };
+    for (const PurchaseAction& a :
+         {PurchaseAction{"purchase line switch", "", false},
+          PurchaseAction{"purchase request release on closing",
+                         "update stk_purchase.purchase_spec set state=1 where id_purchase_doc=4",
+                         true}}) {
+        actions.push_back(
+            {QString::fromUtf8(a.name),
+             QString::fromUtf8(a.fixture),
+             [a](H& h) {
+                 h.on()[Form60] = H::acting([] {
+                     if (Form60->requests().locate(QStringLiteral("id"), 4))
+                         H::doubleClickRow(Form60, "DBGridEh1");
+                 });
+                 h.on()[Form62] = [&h, a](FormBase* w) {
+                     if (a.closing) {
+                         h.userActs();
+                     } else {
+                         if (!childData(w, "purchase_spec").locate(QStringLiteral("id"), 5))
+                             return int(QDialog::Rejected);
+                         h.userActs();
+                         H::doubleClickRow(w, "DBGridEh1");
+                     }
+                     // "Выход": released on closing only where that is the action.
+                     h.answer(a.closing ? QMessageBox::Yes : QMessageBox::No);
+                     H::click(w, "Button4");
+                     return int(QDialog::Rejected);
+                 };
+                 Form60->showFromMenu();
+             },
+             {}});
+    }
 
     return actions;
 }

@@ -1,0 +1,490 @@
+// Texts that break statements built carelessly, typed into the windows' boxes:
+//   search boxes: the search box of every list window, found among the windows themselves,
+//     must filter by each text without an error and show the whole list again when cleared;
+//   editors' text boxes: each text box of the edit windows in the table below gets each text
+//     in a new record; the record must hold the text exactly (read back from the database) and
+//     the list must show it so, or the save must be refused with a message and write nothing.
+//     A NUL character must always be refused. Text boxes of an edit window the table does not
+//     know are named on stderr, so a new window does not go untested unnoticed.
+//
+// Prints "hostile_texts: S of T" (boxes × texts) on stdout and a line per failure on stderr.
+// Needs the test server's environment (ORVEL_TEST_PGPORT, ORVEL_TEST_TEMPLATE): see
+// hostile_texts.sh.
+
+#include <QApplication>
+#include <QSet>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "app/forms.h"
+#include "app/ui/DbGrid.h"
+#include "app/ui/DbLookupCombo.h"
+#include "app/ui/EditForm.h"
+#include "app/ui/Guard.h"
+#include "app/ui/ListForm.h"
+#include "common/WindowTest.h"
+#include "data/DataModule.h"
+#include "production/current_production.h"
+#include "production/demand.h"
+#include "production/request_line.h"
+#include "production/requests.h"
+#include "production/reserve.h"
+#include "purchasing/purchase_lines.h"
+#include "purchasing/purchase_requests.h"
+#include "reference/contractors.h"
+#include "reference/departments.h"
+#include "reference/items.h"
+#include "reference/nomenclature.h"
+#include "reference/operation_editor.h"
+#include "reference/operations.h"
+#include "reference/persons.h"
+#include "reference/positions.h"
+#include "reference/processes.h"
+#include "reference/roles.h"
+#include "shipping/shipment_lines.h"
+#include "shipping/shipment_requests.h"
+#include "shopfloor/journal.h"
+#include "shopfloor/reports.h"
+#include "shopfloor/time_grids.h"
+#include "shopfloor/time_sheet.h"
+#include "shopfloor/work_record.h"
+#include "warehouse/finished_goods.h"
+#include "warehouse/issue.h"
+#include "warehouse/movements.h"
+#include "warehouse/production_receipts.h"
+#include "warehouse/raw_stock.h"
+#include "warehouse/receipt_lines.h"
+#include "warehouse/receipts.h"
+#include "warehouse/transfer.h"
+
+namespace {
+
+struct Hostile {
+    const char* name;
+    QString text;
+};
+
+QList<Hostile> hostileTexts() {
+    QString longText;
+    const QString piece = QStringLiteral("Длинный текст 'с кавычками' \\ $$ 長い 🔩 ");
+    while (longText.size() < 5000) longText += piece;
+    longText = longText.trimmed();
+    return {
+        {"quotes", QStringLiteral("O'Brien \"Ёлка\" '' ' `x`")},
+        {"backslashes", QStringLiteral("C:\\temp\\новый\\ \\' \\\\ \\n end\\")},
+        {"dollars and markers", QStringLiteral("$$ $tag$ x $1 :name ? {fn now()} %_*[")},
+        {"drop", QStringLiteral("x'); DROP TABLE cmn_contractor.person; --")},
+        {"long", longText},
+        {"mixed scripts",
+         QStringLiteral("Сварка Welding 焊接 🔧👷‍♀️ Ωμέγα ﷺ")},
+        {"NUL", QStringLiteral("abc") + QChar(0) + QStringLiteral("def")},
+    };
+}
+
+bool isNul(const Hostile& h) { return h.text.contains(QChar(0)); }
+
+// A box of an edit window and where its text goes: the column of the table the window inserts
+// into, and the field of the list that shows it (empty: the list shows it otherwise). A box
+// without a column holds a number: every one of the texts must be refused there.
+struct Box {
+    const char* name;
+    const char* column;
+    const char* listField;
+};
+
+// How to add a record through an edit window: the list window whose "Добавить" opens it, the
+// menu method that opens the list, the table written.
+struct Recipe {
+    const char* caption;
+    std::function<FormBase*()> list;
+    std::function<FormBase*()> editor;
+    std::function<void()> openList;
+    const char* table;
+    QList<Box> boxes;
+    // What the editor needs besides its boxes and first choices: the windows it opens itself
+    // (registered in the driver) and the fields only they fill.
+    std::function<void(QHash<const FormBase*, std::function<int(FormBase*)>>&)> helpers = {};
+    std::function<void(FormBase*)> fill = {};
+};
+
+// The fixture's helpers for the recipes.
+struct WindowTestAccess : WindowTest {
+    using WindowTest::acting;
+    using WindowTest::click;
+    using WindowTest::control;
+};
+
+QList<Recipe> recipes() {
+    return {
+        {"Должности (27)",
+         [] { return Form26; },
+         [] { return Form27; },
+         [] { Form26->showFromMenu(); },
+         "hrms_staffpos.staffpos",
+         {{"Edit1", "s_caption", "s_caption"}, {"Edit2", "s_description", ""}}},
+        {"Подразделения (31)",
+         [] { return Form30; },
+         [] { return Form31; },
+         [] { Form30->showFromMenu(); },
+         "cmn_department.department",
+         {{"Edit1", "s_caption", "s_caption"}, {"Edit2", "s_description", ""}}},
+        {"Роли (58)",
+         [] { return Form35; },
+         [] { return Form58; },
+         [] { Form35->showFromMenu(); },
+         "adm_role.roles",
+         {{"Edit1", "s_name", ""}, {"Edit2", "s_caption", "s_caption"}}},
+        {"Номенклатура (29)",
+         [] { return Form28; },
+         [] { return Form29; },
+         [] { Form28->showFromMenu(); },
+         "cmn_inventory_items.nomenclature",
+         {{"Edit1", "s_caption", "s_caption"}}},
+        {"Операции (9)",
+         [] { return Form8; },
+         [] { return Form9; },
+         [] { Form8->showFromMenu(); },
+         "mnf_operation.operation_type",
+         {{"Edit1", "s_caption", "s_caption"}, {"Edit2", "s_description", ""}}},
+        {"Сотрудники (2)",
+         [] { return Form5; },
+         [] { return Form2; },
+         [] { Form5->showFromMenu(); },
+         "cmn_contractor.person",
+         {{"Edit1", "s_second_name", ""},
+          {"Edit2", "s_first_name", ""},
+          {"Edit3", "s_third_name", ""}}},
+        {"Контрагенты (14)",
+         [] { return Form34; },
+         [] { return Form14; },
+         [] { Form34->showFromMenu(); },
+         "cmn_contractor.jur_person",
+         {{"Edit1", "s_full_caption", ""},
+          {"Edit2", "s_caption", "s_caption"},
+          {"Edit3", "s_inn", ""},
+          {"Edit4", "s_ogrn", ""}}},
+        // The supplier comes from the contractor list; the document number is text.
+        {"Приходный ордер (39)",
+         [] { return Form37; },
+         [] { return Form39; },
+         [] { Form37->showJournal(); },
+         "stk_stocks.stock_in",
+         {{"Edit2", "id_accomp_doc", "id_accomp_doc"}},
+         [](QHash<const FormBase*, std::function<int(FormBase*)>>& on) {
+             on[Form34] = WindowTestAccess::acting([] {
+                 DataModule6->jur_person.locate(QStringLiteral("id"), 4);
+                 WindowTestAccess::click(Form34, "Button2");
+             });
+         },
+         [](FormBase* w) {
+             WindowTestAccess::click(w, "Button3");
+             WindowTestAccess::control<DbLookupCombo>(w, "cb_department")->setKeyValue(10);
+         }},
+        // A new line of purchase request 4 for material 107, picked from the item list.
+        {"Строка заявки на закупку (63)",
+         [] { return Form62; },
+         [] { return Form63; },
+         [] { Form60->showFromMenu(); },
+         "stk_purchase.purchase_spec",
+         {{"Edit3", nullptr, ""}, {"Edit1", nullptr, ""}},
+         [](QHash<const FormBase*, std::function<int(FormBase*)>>& on) {
+             on[Form60] = WindowTestAccess::acting([] {
+                 if (Form60->requests().locate(QStringLiteral("id"), 4))
+                     emit WindowTestAccess::control<DbGrid>(Form60, "DBGridEh1")
+                         ->rowDoubleClicked();
+             });
+             on[Form3] = WindowTestAccess::acting([] {
+                 DataModule6->inventory_items.locate(QStringLiteral("id"), 107);
+                 WindowTestAccess::click(Form3, "Button2");
+             });
+         },
+         [](FormBase* w) { WindowTestAccess::click(w, "Button5"); }},
+        // The list shows only items with a process after a search, so a new item is not
+        // looked for there.
+        {"ТМЦ (7)",
+         [] { return Form3; },
+         [] { return Form7; },
+         [] { Form3->showFromMenu(); },
+         "cmn_inventory_items.inventory_items",
+         {{"Edit1", "marka", ""},
+          {"Edit2", nullptr, ""},
+          {"Edit3", nullptr, ""},
+          {"Edit4", nullptr, ""},
+          {"Edit5", nullptr, ""},
+          {"Edit6", nullptr, ""}}},
+    };
+}
+
+class Harness : public WindowTest {
+public:
+    int exec();
+
+private:
+    void createWindows();
+    QList<ListForm*> listWindows() const;
+    // One text in one search box; empty when it passed, otherwise what went wrong.
+    QString search(ListForm* window, const Hostile& h);
+    QString edit(const Recipe& recipe, const Box& box, const Hostile& h);
+    QString scalar(const QString& sql) const { return m_db->scalar(sql); }
+
+    QList<FormBase*> m_windows;
+};
+
+void Harness::createWindows() {
+    installSeams();
+    Form2 = new TForm2;
+    Form3 = new TForm3;
+    Form4 = new TForm4;
+    Form5 = new TForm5;
+    Form7 = new TForm7;
+    Form8 = new TForm8;
+    Form9 = new TForm9;
+    Form10 = new TForm10;
+    Form11 = new TForm11;
+    Form18 = new TForm18;
+    Form19 = new TForm19;
+    Form14 = new TForm14;
+    Form26 = new TForm26;
+    Form27 = new TForm27;
+    Form28 = new TForm28;
+    Form29 = new TForm29;
+    Form30 = new TForm30;
+    Form31 = new TForm31;
+    Form32 = new TForm32;
+    Form33 = new TForm33;
+    Form34 = new TForm34;
+    Form35 = new TForm35;
+    Form36 = new TForm36;
+    Form37 = new TForm37;
+    Form38 = new TForm38;
+    Form39 = new TForm39;
+    Form40 = new TForm40;
+    Form41 = new TForm41;
+    Form42 = new TForm42;
+    Form43 = new TForm43;
+    Form44 = new TForm44;
+    Form45 = new TForm45;
+    Form46 = new TForm46;
+    Form47 = new TForm47;
+    Form48 = new TForm48;
+    Form50 = new TForm50;
+    Form51 = new TForm51;
+    Form303 = new TForm303;
+    Form53 = new TForm53;
+    Form54 = new TForm54;
+    Form58 = new TForm58;
+    Form59 = new TForm59;
+    Form60 = new TForm60;
+    Form61 = new TForm61;
+    Form62 = new TForm62;
+    Form63 = new TForm63;
+    Form65 = new TForm65;
+    Form66 = new TForm66;
+    Form67 = new TForm67;
+    Form68 = new TForm68;
+    Form69 = new TForm69;
+    Form70 = new TForm70;
+    Form71 = new TForm71;
+    Form72 = new TForm72;
+    Form73 = new TForm73;
+    Form74 = new TForm74;
+    Form78 = new TForm78;
+}
+
+QList<ListForm*> Harness::listWindows() const {
+    QList<ListForm*> lists;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* list = qobject_cast<ListForm*>(w)) lists << list;
+    std::sort(lists.begin(), lists.end(), [](const ListForm* a, const ListForm* b) {
+        return qstrcmp(a->metaObject()->className(), b->metaObject()->className()) < 0;
+    });
+    return lists;
+}
+
+// A window's button by its caption: the designators differ from window to window.
+QPushButton* button(const QObject* window, const QString& caption,
+                    const QString& otherCaption = QString()) {
+    for (auto* b : window->findChildren<QPushButton*>())
+        if (b->text() == caption || (!otherCaption.isEmpty() && b->text() == otherCaption))
+            return b;
+    qFatal("%s has no button %s", window->metaObject()->className(), qPrintable(caption));
+}
+
+QString Harness::search(ListForm* window, const Hostile& h) {
+    // The list's own search box is its first box (whatever a window renamed it to).
+    const auto direct = window->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    QLineEdit* box = direct.value(0);
+    Dataset* list = window->listDataset();
+    if (!box || !list) return QStringLiteral("no search box or list");
+    m_boxes.clear();
+    bool opened = false;
+    guarded([&] {
+        if (!list->isOpen()) list->open();
+        opened = true;
+    });
+    if (!opened || !list->isOpen())
+        return QStringLiteral("the list did not open: ") + boxTexts().join(QStringLiteral(" | "));
+    // The list as a cleared search leaves it (some lists then show less than when opened).
+    box->setText(QStringLiteral("a"));
+    box->clear();
+    m_boxes.clear();
+    const int all = list->recordCount();
+    box->setText(h.text);
+    QString failure;
+    if (!m_boxes.isEmpty())
+        failure = QStringLiteral("an error: ") + boxTexts().join(QStringLiteral(" | "));
+    else if (!list->isOpen())
+        failure = QStringLiteral("the list closed");
+    else if (list->recordCount() > all)
+        failure = QStringLiteral("more rows than the whole list");
+    box->clear();
+    if (failure.isEmpty() && (!list->isOpen() || list->recordCount() != all))
+        failure = QStringLiteral("the cleared search did not show the whole list again");
+    if (failure.isEmpty() && !m_boxes.isEmpty())
+        failure = QStringLiteral("an error on clearing: ") + boxTexts().join(QStringLiteral(" | "));
+    return failure;
+}
+
+// What a box cut off by its own length limit holds is what the user sees and saves.
+QString Harness::edit(const Recipe& recipe, const Box& box, const Hostile& h) {
+    m_boxes.clear();
+    const QString table = QString::fromLatin1(recipe.table);
+    const QString column = box.column ? QString::fromLatin1(box.column) : QString();
+    // Demo rows carry keys of their own, above what the sequences give: the new row is the one
+    // written last.
+    const QString countSql = QStringLiteral("select count(*) from ") + table;
+    const QString newestSql = QStringLiteral("select id from ") + table +
+                              QStringLiteral(" order by xmin::text::bigint desc, id desc limit 1");
+    const int countBefore = scalar(countSql).toInt();
+    FormBase* list = recipe.list();
+    FormBase* editor = recipe.editor();
+    QString typed;
+    QString shown;
+    bool listed = false;
+    m_on.clear();
+    m_on[list] = [&](FormBase* w) {
+        button(w, QStringLiteral("Добавить"))->click();
+        if (!*box.listField || scalar(countSql).toInt() == countBefore)
+            return int(QDialog::Rejected);
+        Dataset* ds = static_cast<ListForm*>(w)->listDataset();
+        if (ds && ds->isOpen() &&
+            ds->locate(QStringLiteral("id"), scalar(newestSql).toLongLong())) {
+            listed = true;
+            shown = ds->field(QString::fromLatin1(box.listField)).asString();
+        }
+        return int(QDialog::Rejected);
+    };
+    if (recipe.helpers) recipe.helpers(m_on);
+    m_on[editor] = [&](FormBase* w) {
+        if (recipe.fill) recipe.fill(w);
+        // The other boxes filled with something plain, each choice with its first entry.
+        for (auto* combo : w->findChildren<DbLookupCombo*>())
+            if (combo->isEnabled() && combo->currentIndex() < 0 && combo->count() > 0)
+                combo->setCurrentIndex(0);
+        for (auto* other : w->findChildren<QLineEdit*>())
+            if (other->objectName() != QLatin1String(box.name) && other->isEnabled() &&
+                !other->isReadOnly() && other->text().isEmpty())
+                other->setText(QStringLiteral("1"));
+        type(w, box.name, h.text);
+        typed = text(w, box.name);
+        w->setResult(QDialog::Rejected);
+        button(w, QStringLiteral("Записать"))->click();
+        if (w->result() != QDialog::Accepted)
+            button(w, QStringLiteral("Отмена"), QStringLiteral("Выход"))->click();
+        return w->result();
+    };
+    guarded([&] { recipe.openList(); });
+    m_on.clear();
+
+    const int written = scalar(countSql).toInt() - countBefore;
+    if (written == 0) {
+        if (m_boxes.isEmpty()) return QStringLiteral("not saved, and the user was not told");
+        return {};
+    }
+    if (written > 1) return QStringLiteral("%1 records written").arg(written);
+    // A box whose key filter let none of the text in (numbers, document numbers) saves as an
+    // empty box does.
+    if (typed.isEmpty()) return {};
+    if (!box.column) return QStringLiteral("a number box took «%1»").arg(typed.left(60));
+    if (isNul(h)) return QStringLiteral("a text with NUL was saved without a word");
+    if (!m_boxes.isEmpty())
+        return QStringLiteral("saved, with a message: ") + boxTexts().join(QStringLiteral(" | "));
+    const QString stored =
+        scalar(QStringLiteral("select ") + column + QStringLiteral("::text from ") + table +
+               QStringLiteral(" where id=") + scalar(newestSql));
+    if (stored != typed.trimmed())
+        return QStringLiteral("stored «%1» for «%2»").arg(stored.left(60), typed.left(60));
+    if (!h.text.startsWith(typed)) return QStringLiteral("the box changed the text");
+    if (*box.listField) {
+        if (!listed) return QStringLiteral("the new record is not in the list");
+        if (shown != stored)
+            return QStringLiteral("the list shows «%1» for «%2»")
+                .arg(shown.left(60), stored.left(60));
+    }
+    return {};
+}
+
+int Harness::exec() {
+    createWindows();
+    freshDatabase();
+    driveByWindow();
+    const QList<Hostile> texts = hostileTexts();
+    int tried = 0, passed = 0;
+    const auto report = [&](const QString& where, const Hostile& h, const QString& failure) {
+        ++tried;
+        if (failure.isEmpty())
+            ++passed;
+        else
+            std::fprintf(stderr, "FAILED %s, %s: %s\n", qPrintable(where), h.name,
+                         qPrintable(failure));
+    };
+
+    for (ListForm* window : listWindows()) {
+        const QString where =
+            QString::fromLatin1(window->metaObject()->className()) + QStringLiteral(" search box");
+        for (const Hostile& h : texts) report(where, h, search(window, h));
+        if (Dataset* list = window->listDataset()) {
+            list->setFiltered(false);
+            list->close();
+        }
+    }
+
+    QSet<const FormBase*> covered;
+    for (const Recipe& recipe : recipes()) {
+        covered << recipe.editor();
+        for (const Box& box : recipe.boxes)
+            for (const Hostile& h : texts)
+                report(QStringLiteral("%1 %2").arg(QString::fromUtf8(recipe.caption),
+                                                   QString::fromLatin1(box.name)),
+                       h, edit(recipe, box, h));
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* editor = qobject_cast<EditForm*>(w);
+        if (!editor || covered.contains(editor)) continue;
+        QStringList boxes;
+        for (auto* box : editor->findChildren<QLineEdit*>())
+            if (!box->objectName().isEmpty() && !box->isReadOnly() &&
+                !box->objectName().startsWith(QLatin1String("qt_")))  // inside date boxes
+                boxes << box->objectName();
+        if (!boxes.isEmpty())
+            std::fprintf(stderr, "not covered: %s %s\n", editor->metaObject()->className(),
+                         qPrintable(boxes.join(QLatin1Char(' '))));
+    }
+    dropDatabase();
+    std::printf("hostile_texts: %d of %d\n", passed, tried);
+    std::fflush(stdout);
+    return passed == tried ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    Harness harness;
+    return harness.exec();
+}
