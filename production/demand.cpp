@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "app/ui/Buttons.h"
 #include "app/ui/DbGrid.h"
 #include "app/ui/Guard.h"
 #include "app/ui/ListBehaviours.h"
@@ -50,13 +51,6 @@ const QString demandSql = QStringLiteral(
     "cmn_inventory_items.inventory_items ii2 where ii.id=as2.id_ii and ii2.id=as2.id_gds and "
     "ii2.id_type = 0 and as2.accept=false group by ii2.marka, as2.id_gds");
 
-QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // "Купить" as a whole number: below zero a surplus, above it something to buy.
 int toBuySign(const Dataset& ds, int row) {
     const qint64 toBuy = ds.integer(row, ds.fieldIndex(QStringLiteral("gds_need")));
@@ -91,9 +85,9 @@ TForm47::TForm47(QWidget* parent)
     m_linesGrid->setMinimumSize(860, 420);
     m_linesGrid->setDataset(&materialLines());
 
-    m_releaseButton = button("Button1", QStringLiteral("Отгрузить"), this);
+    m_releaseButton = namedButton("Button1", QStringLiteral("Отгрузить"), this);
     m_releaseButton->setDefault(true);
-    m_exitButton = button("Button4", QStringLiteral("Выход"), this);
+    m_exitButton = namedButton("Button4", QStringLiteral("Выход"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_releaseButton);
     buttons->addStretch();
@@ -224,7 +218,7 @@ TForm59::TForm59(QWidget* parent) : FormBase(parent), m_demand(&DataModule6->ADO
     });
     m_demandGrid->setDataset(&m_demand);
 
-    m_exitButton = button("Button4", QStringLiteral("Выход"), this);
+    m_exitButton = namedButton("Button4", QStringLiteral("Выход"), this);
     m_exitButton->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -21,6 +21,7 @@
 #include "app/ui/Messages.h"
 #include "app/ui/PickerRow.h"
 #include "data/DataModule.h"
+#include "data/FreshRow.h"
 #include "data/SqlText.h"
 #include "reference/contractors.h"
 #include "reference/items.h"
@@ -45,14 +46,6 @@ const QString productPickSql = QStringLiteral(
     "cmn_inventory_items.inventory_items ii2 on ii2.id=pt2.id_gds where ii.id_type <> 0 and ii.id "
     "<> 0 "
     "order by ii.marka");
-
-// A check query of one row: opens it, reads the number and closes it again, also when the
-// open fails, so the next check starts from a closed query.
-qint64 checkedNumber(Dataset& query, const QString& field) {
-    const auto release = qScopeGuard([&query] { query.close(); });
-    query.open();
-    return query.field(field).asInteger();
-}
 
 // The request editors' fields sit in one titled box, a label before each field.
 QFormLayout* fieldsOf(QGroupBox* box) {
@@ -156,7 +149,7 @@ void TForm41::deleteRequest() {
     if (!requests.isOpen() || requests.isEmpty()) return;
     const qint64 id = requests.field(QStringLiteral("id")).asInteger();
     m_acceptedLines.setParam(QStringLiteral("id_app_doc"), id);
-    if (checkedNumber(m_acceptedLines, QStringLiteral("cnt")) != 0) {
+    if (freshNumber(m_acceptedLines, QStringLiteral("cnt")) != 0) {
         Messages::error(
             QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно."));
         return;
@@ -322,7 +315,7 @@ void TForm42::deleteLineGroup() {
     m_inWork.setParam(QStringLiteral("id_ii"), idIi);
     m_inWork.setParam(QStringLiteral("id_ral"), idRal);
     m_inWork.setParam(QStringLiteral("id_app_doc"), idDoc);
-    if (checkedNumber(m_inWork, QStringLiteral("state")) != 0) {
+    if (freshNumber(m_inWork, QStringLiteral("state")) != 0) {
         Messages::error(refusedLine);
         return;
     }
@@ -535,7 +528,7 @@ bool TForm44::save() {
     m_sameLines.setParam(QStringLiteral("id_ii"), m_productId);
     m_sameLines.setParam(QStringLiteral("id_app_doc"), m_requestId);
     m_sameLines.setParam(QStringLiteral("id_ral"), colour);
-    if (checkedNumber(m_sameLines, QStringLiteral("cnt")) >= 1) {
+    if (freshNumber(m_sameLines, QStringLiteral("cnt")) >= 1) {
         Messages::error(QStringLiteral("Такая позиция есть в спецификации!"));
         return false;
     }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
+#include "app/ui/Buttons.h"
 #include "app/ui/DbGrid.h"
 #include "app/ui/DbText.h"
 #include "app/ui/Display.h"
@@ -20,6 +21,7 @@
 #include "app/ui/Messages.h"
 #include "app/ui/PickerRow.h"
 #include "data/DataModule.h"
+#include "data/FreshRow.h"
 #include "data/SqlText.h"
 #include "production/request_line.h"
 #include "reference/items.h"
@@ -66,20 +68,6 @@ constexpr qint64 lineDrawnUp = 0;
 constexpr qint64 lineToBuy = 1;
 constexpr qint64 lineInStock = 2;
 
-// A check query of one row: opened, read and closed again, also when the open fails.
-qint64 checkedNumber(Dataset& query, const QString& field) {
-    const auto release = qScopeGuard([&query] { query.close(); });
-    query.open();
-    return query.field(field).asInteger();
-}
-
-QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -121,10 +109,10 @@ TForm62::TForm62(QWidget* parent)
     m_linesGrid->setMinimumSize(720, 340);
     m_linesGrid->setDataset(&m_lines);
 
-    m_addButton = button("Button1", QStringLiteral("Добавить"), this);
+    m_addButton = namedButton("Button1", QStringLiteral("Добавить"), this);
     m_addButton->setDefault(true);
-    m_deleteButton = button("Button3", QStringLiteral("Удалить"), this);
-    m_exitButton = button("Button4", QStringLiteral("Выход"), this);
+    m_deleteButton = namedButton("Button3", QStringLiteral("Удалить"), this);
+    m_exitButton = namedButton("Button4", QStringLiteral("Выход"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_addButton);
     buttons->addWidget(m_deleteButton);
@@ -247,7 +235,7 @@ void TForm62::done(int result) {
     bool close = true;
     guarded([&] {
         m_linesDrawnUp.setParam(QStringLiteral("id_purchase_doc"), m_requestId);
-        const qint64 drawnUp = checkedNumber(m_linesDrawnUp, QStringLiteral("cnt"));
+        const auto drawnUp = qint64(freshNumber(m_linesDrawnUp, QStringLiteral("cnt")));
         if (drawnUp == 0 && drawingUp()) {
             if (Messages::question(QStringLiteral("Запрос"),
                                    QStringLiteral("После закрытия окна редактирование "
@@ -350,7 +338,7 @@ bool TForm63::save() {
     // An item stands at most once in a request.
     m_sameItem.setParam(QStringLiteral("id_gds"), m_itemId);
     m_sameItem.setParam(QStringLiteral("id_purchase_doc"), m_requestId);
-    if (checkedNumber(m_sameItem, QStringLiteral("cnt")) >= 1) {
+    if (freshNumber(m_sameItem, QStringLiteral("cnt")) >= 1) {
         Messages::error(QStringLiteral("Такая позиция есть в спецификации!"));
         return false;
     }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
+#include "app/ui/Buttons.h"
 #include "app/ui/DbGrid.h"
 #include "app/ui/DbLookupCombo.h"
 #include "app/ui/Display.h"
@@ -21,6 +22,7 @@
 #include "app/ui/Messages.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
+#include "data/FreshRow.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "production/request_line.h"
@@ -81,25 +83,10 @@ const QString stocksSql = QStringLiteral(
 const QString tooMuch = QStringLiteral("Количество не может быть больше потребности");
 const QString notEnough = QStringLiteral("Недостаточно ресурсов!");
 
-// A one-row query of the window run afresh (inside the caller's transaction), read and closed.
-double freshNumber(Dataset& query, const QString& field) {
-    const auto release = qScopeGuard([&query] { query.close(); });
-    query.close();
-    query.open();
-    return query.isEmpty() ? 0 : query.field(field).asFloat();
-}
-
 // The row of a request line's counters, of one warehouse's stock, by product and colour.
 QString itemWhere(qint64 item, qint64 colour) {
     return QStringLiteral(" WHERE id_ii=") + sql::key(item) + QStringLiteral(" AND id_ral=") +
            sql::key(colour);
-}
-
-QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 }  // namespace
@@ -138,7 +125,7 @@ TForm69::TForm69(QWidget* parent)
     m_contractorText = headerText("DBEdit2", "Контрагент:", 1, 0);
     m_personText = headerText("DBEdit4", "Исполнитель:", 1, 2);
 
-    m_shipButton = button(QStringLiteral("Отгрузить"), QStringLiteral("Button5"), this);
+    m_shipButton = namedButton("Button5", QStringLiteral("Отгрузить"), this);
     m_linesGrid = new DbGrid(this);
     m_linesGrid->setObjectName(QStringLiteral("DBGridEh1"));
     m_linesGrid->setColumns({{QStringLiteral("s_ii"), QStringLiteral("Изделие")},
@@ -151,10 +138,10 @@ TForm69::TForm69(QWidget* parent)
     m_linesGrid->setMinimumSize(760, 340);
     m_linesGrid->setDataset(&m_lines);
 
-    m_addButton = button(QStringLiteral("Добавить"), QStringLiteral("Button1"), this);
+    m_addButton = namedButton("Button1", QStringLiteral("Добавить"), this);
     m_addButton->setDefault(true);
-    m_deleteButton = button(QStringLiteral("Удалить"), QStringLiteral("Button3"), this);
-    m_exitButton = button(QStringLiteral("Выход"), QStringLiteral("Button4"), this);
+    m_deleteButton = namedButton("Button3", QStringLiteral("Удалить"), this);
+    m_exitButton = namedButton("Button4", QStringLiteral("Выход"), this);
 
     auto* linesTitle = new QHBoxLayout;
     linesTitle->addWidget(new QLabel(QStringLiteral("Спецификация:"), this));
@@ -342,11 +329,11 @@ TForm70::TForm70(QWidget* parent) : FormBase(parent), m_goods(&DataModule6->ADO_
     m_goodsGrid->setMinimumSize(980, 400);
     m_goodsGrid->setDataset(&m_goods);
 
-    m_chooseButton = button(QStringLiteral("Выбрать"), QStringLiteral("Button1"), this);
+    m_chooseButton = namedButton("Button1", QStringLiteral("Выбрать"), this);
     m_chooseButton->setDefault(true);
     m_allBox = new QCheckBox(QStringLiteral("Все"), this);
     m_allBox->setObjectName(QStringLiteral("CheckBox1"));
-    m_exitButton = button(QStringLiteral("Выход"), QStringLiteral("Button4"), this);
+    m_exitButton = namedButton("Button4", QStringLiteral("Выход"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_chooseButton);
     buttons->addWidget(m_allBox);

@@ -17,6 +17,7 @@
 #include "app/ui/Messages.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
+#include "data/FreshRow.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "production/request_line.h"
@@ -78,15 +79,6 @@ const QString jobPriceSql = QStringLiteral(
 
 const QString refusedDelete =
     QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно.");
-
-// A query's first row, read by `read`; the query is closed again whatever happens.
-template <typename Read>
-void readFirst(Dataset& query, Read read) {
-    const auto release = qScopeGuard([&query] { query.close(); });
-    query.close();
-    query.open();
-    read(query);
-}
 
 double field4(const Dataset& ds, const char* name) {
     return round4(ds.field(QLatin1String(name)).asFloat());
@@ -150,7 +142,7 @@ void TForm51::deleteOrder() {
     const qint64 id = m_orders.field(QStringLiteral("id")).asInteger();
     m_acceptedLines.setParam(QStringLiteral("id_stock_in"), id);
     qint64 accepted = 0;
-    readFirst(m_acceptedLines,
+    readFreshRow(m_acceptedLines,
               [&](const Dataset& q) { accepted = q.field(QStringLiteral("cnt")).asInteger(); });
     if (accepted != 0) {
         Messages::error(refusedDelete);
@@ -362,7 +354,7 @@ void TForm53::toggleMark() {
             rates.setParam(QStringLiteral("id_ii"), c.field(QStringLiteral("id_ii")).asInteger());
             rates.setParam(QStringLiteral("id_app_doc"),
                            c.field(QStringLiteral("id_app_doc")).asInteger());
-            readFirst(rates, [&](const Dataset& q) {
+            readFreshRow(rates, [&](const Dataset& q) {
                 labour = round4(c.field(QStringLiteral("cnt")).asFloat() *
                                 q.field(QStringLiteral("job_price")).asFloat());
             });
@@ -438,7 +430,7 @@ QString TForm53::receiveLine(qint64 line) {
     Dataset prices(&db());
     prices.setSql(stockPriceSql);
     prices.setParam(QStringLiteral("id_ii"), item);
-    readFirst(prices, [&](const Dataset& s) {
+    readFreshRow(prices, [&](const Dataset& s) {
         P = field4(s, "price");
         Cj = field4(s, "job_price");
         Cg = field4(s, "gds_price");
@@ -471,7 +463,7 @@ QString TForm53::receiveLine(qint64 line) {
     rows.setParam(QStringLiteral("p_id_ii"), item);
     rows.setParam(QStringLiteral("id_ral"), paint);
     qint64 held = 0;
-    readFirst(rows, [&](const Dataset& s) { held = s.field(QStringLiteral("cnt")).asInteger(); });
+    readFreshRow(rows, [&](const Dataset& s) { held = s.field(QStringLiteral("cnt")).asInteger(); });
     if (held != 0)
         runStatement(
             db(), QStringLiteral("UPDATE stk_stocks.stock SET count=count+") +

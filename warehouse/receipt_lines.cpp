@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/forms.h"
+#include "app/ui/Buttons.h"
 #include "app/ui/DbGrid.h"
 #include "app/ui/DbText.h"
 #include "app/ui/Guard.h"
@@ -80,13 +81,6 @@ const QString purchaseLinesSql = QStringLiteral(
 // The item picker of the hand-entered line.
 constexpr int itemPickTag = 4;
 
-QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 TForm38::TForm38(QWidget* parent)
@@ -142,11 +136,11 @@ TForm38::TForm38(QWidget* parent)
     });
     m_linesGrid->setDataset(&m_lines);
 
-    m_addButton = button("Button1", QStringLiteral("Добавить"), this);
-    m_deleteButton = button("Button3", QStringLiteral("Удалить"), this);
-    m_purchaseButton = button("Button6", QStringLiteral("Заявка"), this);
+    m_addButton = namedButton("Button1", QStringLiteral("Добавить"), this);
+    m_deleteButton = namedButton("Button3", QStringLiteral("Удалить"), this);
+    m_purchaseButton = namedButton("Button6", QStringLiteral("Заявка"), this);
     m_purchaseButton->setDefault(true);
-    m_exitButton = button("Button4", QStringLiteral("Выход"), this);
+    m_exitButton = namedButton("Button4", QStringLiteral("Выход"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_addButton);
     buttons->addWidget(m_deleteButton);
@@ -401,9 +395,9 @@ TForm65::TForm65(QWidget* parent) : FormBase(parent), m_purchaseLines(&DataModul
     m_linesGrid->setMinimumSize(720, 360);
     m_linesGrid->setDataset(&m_purchaseLines);
 
-    m_takeButton = button("Button2", QStringLiteral("Выбрать"), this);
+    m_takeButton = namedButton("Button2", QStringLiteral("Выбрать"), this);
     m_takeButton->setDefault(true);
-    m_exitButton = button("Button4", QStringLiteral("Выход"), this);
+    m_exitButton = namedButton("Button4", QStringLiteral("Выход"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_takeButton);
     buttons->addStretch();
