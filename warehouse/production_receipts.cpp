@@ -143,7 +143,7 @@ void TForm51::deleteOrder() {
     m_acceptedLines.setParam(QStringLiteral("id_stock_in"), id);
     qint64 accepted = 0;
     readFreshRow(m_acceptedLines,
-              [&](const Dataset& q) { accepted = q.field(QStringLiteral("cnt")).asInteger(); });
+                 [&](const Dataset& q) { accepted = q.field(QStringLiteral("cnt")).asInteger(); });
     if (accepted != 0) {
         Messages::error(refusedDelete);
         return;
@@ -463,7 +463,8 @@ QString TForm53::receiveLine(qint64 line) {
     rows.setParam(QStringLiteral("p_id_ii"), item);
     rows.setParam(QStringLiteral("id_ral"), paint);
     qint64 held = 0;
-    readFreshRow(rows, [&](const Dataset& s) { held = s.field(QStringLiteral("cnt")).asInteger(); });
+    readFreshRow(rows,
+                 [&](const Dataset& s) { held = s.field(QStringLiteral("cnt")).asInteger(); });
     if (held != 0)
         runStatement(
             db(), QStringLiteral("UPDATE stk_stocks.stock SET count=count+") +
