@@ -19,17 +19,12 @@
 #include <limits>
 #include <memory>
 
-#include "data/ConnectionStrings.h"
+#include "bench/BenchServer.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
 #include "data/odbc/Connection.h"
 
 namespace {
-
-QString env(const char* name, const char* fallback) {
-    const QByteArray v = qgetenv(name);
-    return QString::fromUtf8(v.isEmpty() ? QByteArray(fallback) : v);
-}
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
@@ -54,10 +49,6 @@ qint64 residentBytes() {
         std::fclose(f);
     }
     return qint64(resident) * sysconf(_SC_PAGESIZE);
-}
-
-void line(const char* name, double value, int decimals = 3) {
-    std::printf("%s: %.*f\n", name, decimals, value);
 }
 
 // The floor under Dataset::open: the driver alone runs the query and hands over every row in
@@ -181,19 +172,13 @@ double bestStartMs(int reps, const QString& program, const QStringList& argument
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString port = env("ORVEL_BENCH_PGPORT", "5432");
-    const QString database = env("ORVEL_BENCH_DB", "orvel_bench");
-    const QString user = env("ORVEL_BENCH_USER", "sys");
-    const QString password = env("ORVEL_BENCH_PASSWORD", "plumvex");
+    const BenchServer server;
     const QString query = env("ORVEL_BENCH_QUERY", "select * from bench_journal");
     const QString search = env("ORVEL_BENCH_FILTER", "marka like '%угол%'");
     const QString titleClick = env("ORVEL_BENCH_SORT", "marka DESC");
     const int reps = env("ORVEL_BENCH_REPS", "5").toInt();
 
-    const QByteArray conninfo =
-        QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4")
-            .arg(port, database, user, password)
-            .toUtf8();
+    const QByteArray conninfo = server.libpq();
     PGconn* pg = PQconnectdb(conninfo.constData());
     if (PQstatus(pg) != CONNECTION_OK) {
         std::fprintf(stderr, "bench: libpq: %s", PQerrorMessage(pg));
@@ -202,8 +187,7 @@ int main(int argc, char** argv) {
     const QByteArray sql = query.toUtf8();
 
     try {
-        const QString odbcConnection =
-            connstr::driver(QStringLiteral("127.0.0.1"), database, user, password, port.toInt());
+        const QString odbcConnection = server.odbc();
         odbc::Connection connection;
         connection.open(odbcConnection);
         OdbcRawFetch raw(odbcConnection);

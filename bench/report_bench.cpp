@@ -15,7 +15,7 @@
 
 #include "app/ui/Messages.h"
 #include "app/ui/XlsxBook.h"
-#include "data/ConnectionStrings.h"
+#include "bench/BenchServer.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
 #include "data/odbc/Connection.h"
@@ -24,15 +24,6 @@
 #include "shopfloor/spreadsheet.h"
 
 namespace {
-
-QString env(const char* name, const char* fallback) {
-    const QByteArray v = qgetenv(name);
-    return QString::fromUtf8(v.isEmpty() ? QByteArray(fallback) : v);
-}
-
-void line(const char* name, double value, int decimals = 3) {
-    std::printf("%s: %.*f\n", name, decimals, value);
-}
 
 // January 2024: `groups` distinct report rows (50 kinds of item x 100 colours x 2 kinds of
 // work), each from two work records of different days and workers.
@@ -73,17 +64,11 @@ analyze accounts_dep.smena; analyze cmn_inventory_items.inventory_items; analyze
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString port = env("ORVEL_BENCH_PGPORT", "5432");
-    const QString database = env("ORVEL_BENCH_DB", "orvel_bench");
-    const QString user = env("ORVEL_BENCH_USER", "sys");
-    const QString password = env("ORVEL_BENCH_PASSWORD", "plumvex");
+    const BenchServer server;
     const int groups = env("ORVEL_BENCH_REPORT_ROWS", "10000").toInt();
     const int reps = env("ORVEL_BENCH_REPS", "7").toInt();
 
-    const QByteArray conninfo =
-        QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4")
-            .arg(port, database, user, password)
-            .toUtf8();
+    const QByteArray conninfo = server.libpq();
     PGconn* pg = PQconnectdb(conninfo.constData());
     if (PQstatus(pg) != CONNECTION_OK) {
         std::fprintf(stderr, "report bench: libpq: %s", PQerrorMessage(pg));
@@ -102,8 +87,7 @@ int main(int argc, char** argv) {
     const QDate from(2024, 1, 1), to(2024, 2, 1);
     try {
         odbc::Connection connection;
-        connection.open(
-            connstr::driver(QStringLiteral("127.0.0.1"), database, user, password, port.toInt()));
+        connection.open(server.odbc());
         auto query = [&](const QString& sql) {
             auto ds = std::make_unique<Dataset>(&connection);
             ds->setSql(sql);

@@ -11,8 +11,8 @@
 #include <functional>
 #include <limits>
 
+#include "bench/BenchServer.h"
 #include "data/Command.h"
-#include "data/ConnectionStrings.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
 #include "data/SqlText.h"
@@ -20,11 +20,6 @@
 #include "shopfloor/time_sheet.h"
 
 namespace {
-
-QString env(const char* name, const char* fallback) {
-    const QByteArray v = qgetenv(name);
-    return QString::fromUtf8(v.isEmpty() ? QByteArray(fallback) : v);
-}
 
 double bestMs(int reps, const std::function<void()>& timed) {
     qint64 best = std::numeric_limits<qint64>::max();
@@ -37,20 +32,13 @@ double bestMs(int reps, const std::function<void()>& timed) {
     return double(best) / 1e6;
 }
 
-void line(const char* name, double value, int decimals = 3) {
-    std::printf("%s: %.*f\n", name, decimals, value);
-}
-
 constexpr int firstWorker = 500001;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString port = env("ORVEL_BENCH_PGPORT", "5432");
-    const QString database = env("ORVEL_BENCH_DB", "orvel_bench");
-    const QString user = env("ORVEL_BENCH_USER", "sys");
-    const QString password = env("ORVEL_BENCH_PASSWORD", "plumvex");
+    const BenchServer server;
     const int reps = env("ORVEL_BENCH_REPS", "5").toInt();
     const int workers = env("ORVEL_BENCH_WORKERS", "300").toInt();
     const int month = 3, year = 2025;
@@ -59,8 +47,7 @@ int main(int argc, char** argv) {
 
     try {
         odbc::Connection db;
-        db.open(
-            connstr::driver(QStringLiteral("127.0.0.1"), database, user, password, port.toInt()));
+        db.open(server.odbc());
         // Each worker in each of the three shifts on every day of the month, one to three
         // records a cell, and the records of the months around it.
         runStatement(

@@ -409,40 +409,8 @@ class TestRoads : public WindowTest {
 private slots:
     void initTestCase() {
         installSeams();
-        Form3 = new TForm3;
-        Form5 = new TForm5;
-        Form11 = new TForm11;
-        Form34 = new TForm34;
-        Form36 = new TForm36;
-        Form37 = new TForm37;
-        Form38 = new TForm38;
-        Form39 = new TForm39;
-        Form40 = new TForm40;
-        Form41 = new TForm41;
-        Form42 = new TForm42;
-        Form43 = new TForm43;
-        Form44 = new TForm44;
-        Form45 = new TForm45;
-        Form46 = new TForm46;
-        Form47 = new TForm47;
-        Form48 = new TForm48;
-        Form50 = new TForm50;
-        Form51 = new TForm51;
-        Form53 = new TForm53;
-        Form54 = new TForm54;
-        Form60 = new TForm60;
-        Form61 = new TForm61;
-        Form62 = new TForm62;
-        Form63 = new TForm63;
-        Form65 = new TForm65;
-        Form66 = new TForm66;
-        Form67 = new TForm67;
-        Form68 = new TForm68;
-        Form69 = new TForm69;
-        Form70 = new TForm70;
-        Form71 = new TForm71;
-        Form72 = new TForm72;
-        Form74 = new TForm74;
+        // Every window, as the start-up creates them.
+        createRemainingForms();
         // As the login leaves the production journal.
         for (Dataset* shift : {&DataModule6->Smena1, &DataModule6->Smena2, &DataModule6->Smena3,
                                &DataModule6->Smena4})
