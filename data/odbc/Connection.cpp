@@ -60,6 +60,32 @@ QString scalarText(Connection& connection, const QString& sql) {
     return value;
 }
 
+// Allocates a connection handle and connects it; the caller owns the handle. Touches nothing
+// of a Connection, so that it can run on a worker thread.
+void* driverConnect(const QString& odbcConnectionString, bool reconnecting) {
+    SQLHENV env = detail::environment();
+    if (env == SQL_NULL_HENV)
+        throw DbError(QStringLiteral("Не удалось инициализировать диспетчер драйверов ODBC"),
+                      QStringLiteral("HY001"));
+    SQLHDBC h = SQL_NULL_HDBC;
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &h)))
+        throw detail::diagnostics(SQL_HANDLE_ENV, env,
+                                  QStringLiteral("Не удалось создать соединение ODBC"));
+    if (reconnecting)
+        SQLSetConnectAttr(h, SQL_ATTR_LOGIN_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(kReconnectTimeoutSeconds), SQL_IS_UINTEGER);
+    QByteArray text = detail::toDriver(withoutLineFeedConversion(odbcConnectionString));
+    const SQLRETURN rc = SQLDriverConnect(h, nullptr, detail::bytes(text), SQLSMALLINT(text.size()),
+                                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!succeeded(rc)) {
+        DbError error = detail::diagnostics(
+            SQL_HANDLE_DBC, h, QStringLiteral("Не удалось подключиться к базе данных"));
+        SQLFreeHandle(SQL_HANDLE_DBC, h);
+        throw error;
+    }
+    return h;
+}
+
 }  // namespace
 
 Connection::Connection() = default;
@@ -72,28 +98,32 @@ void Connection::open(const QString& odbcConnectionString) {
     connect(false);
 }
 
+void Connection::openInBackground(const QString& odbcConnectionString) {
+    close();
+    m_connectionString = odbcConnectionString;
+    m_opening = std::async(std::launch::async, [text = odbcConnectionString]() -> void* {
+        try {
+            return driverConnect(text, false);
+        } catch (const DbError&) {
+            return nullptr;
+        }
+    });
+}
+
+void Connection::awaitOpening() const {
+    if (!m_opening.valid()) return;
+    // Completing the opening is not a change anybody could see: the connection was already
+    // "being opened" and now says how that ended.
+    auto* self = const_cast<Connection*>(this);
+    if (void* h = self->m_opening.get()) self->adopt(h);
+}
+
 void Connection::connect(bool reconnecting) {
-    SQLHENV env = detail::environment();
-    if (env == SQL_NULL_HENV)
-        throw DbError(QStringLiteral("Не удалось инициализировать диспетчер драйверов ODBC"),
-                      QStringLiteral("HY001"));
-    SQLHDBC h = SQL_NULL_HDBC;
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &h)))
-        throw detail::diagnostics(SQL_HANDLE_ENV, env,
-                                  QStringLiteral("Не удалось создать соединение ODBC"));
-    if (reconnecting)
-        SQLSetConnectAttr(h, SQL_ATTR_LOGIN_TIMEOUT,
-                          reinterpret_cast<SQLPOINTER>(kReconnectTimeoutSeconds), SQL_IS_UINTEGER);
-    QByteArray text = detail::toDriver(withoutLineFeedConversion(m_connectionString));
-    const SQLRETURN rc = SQLDriverConnect(h, nullptr, detail::bytes(text), SQLSMALLINT(text.size()),
-                                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-    if (!succeeded(rc)) {
-        DbError error = detail::diagnostics(
-            SQL_HANDLE_DBC, h, QStringLiteral("Не удалось подключиться к базе данных"));
-        SQLFreeHandle(SQL_HANDLE_DBC, h);
-        throw error;
-    }
-    m_dbc = h;
+    adopt(driverConnect(m_connectionString, reconnecting));
+}
+
+void Connection::adopt(void* dbc) {
+    m_dbc = dbc;
     m_open = true;
     m_inTransaction = false;
     m_failed = false;
@@ -103,6 +133,7 @@ void Connection::connect(bool reconnecting) {
 }
 
 void Connection::close() {
+    awaitOpening();
     if (!m_dbc) return;
     rollback();
     if (m_open) SQLDisconnect(dbc(m_dbc));
@@ -113,9 +144,13 @@ void Connection::close() {
     m_failed = false;
 }
 
-bool Connection::isOpen() const { return m_open; }
+bool Connection::isOpen() const {
+    awaitOpening();
+    return m_open;
+}
 
 bool Connection::isDead() const {
+    awaitOpening();
     if (m_lost) return true;
     if (!m_open) return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
@@ -124,6 +159,7 @@ bool Connection::isDead() const {
 }
 
 void Connection::reopen() {
+    awaitOpening();
     feedback::BusyScope wait;
     // The old session is gone on the server; what it held open is rolled back there.
     m_inTransaction = false;
@@ -144,6 +180,7 @@ void Connection::reopen() {
 }
 
 void Connection::reopenIfLost() {
+    awaitOpening();
     if (m_inTransaction || m_connectionString.isEmpty()) return;
     if (m_lost || isDead()) reopen();
 }
@@ -164,6 +201,7 @@ void Connection::verify() {
 }
 
 void Connection::begin() {
+    awaitOpening();
     if (!m_open && !m_lost)
         throw DbError(QStringLiteral("Нет соединения с базой данных"), QStringLiteral("08003"));
     if (m_inTransaction)

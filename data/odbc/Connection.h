@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <future>
 
 class DbError;
 
@@ -27,6 +28,12 @@ public:
     // Opens with an ODBC connection string ("DSN=..;UID=..;PWD=.." or "DRIVER={..};..").
     // Throws DbError on failure.
     void open(const QString& odbcConnectionString);
+    // The same, on a worker thread, returning at once: loading the driver and the server's
+    // handshake take longer than building a window. Whatever asks the connection anything
+    // next waits for the opening to end. A failure leaves the connection closed, its error
+    // dropped: whoever needs the connection then finds it closed and opens it again.
+    void openInBackground(const QString& odbcConnectionString);
+    bool isOpening() const { return m_opening.valid(); }
     void close();
     bool isOpen() const;
     // SQL_ATTR_CONNECTION_DEAD, or a statement already failed with a connection-lost state.
@@ -58,7 +65,10 @@ public:
     bool lastCommitRecovered() const { return m_commitRecovered; }
 
     // Driver handle for Statement; opaque to everybody else.
-    void* handle() const { return m_dbc; }
+    void* handle() const {
+        awaitOpening();
+        return m_dbc;
+    }
     // Called by Statement when a statement fails: remembers failures inside a transaction and
     // a lost connection.
     void noteError(const QString& sqlState);
@@ -67,9 +77,13 @@ public:
 
 private:
     void connect(bool reconnecting);
+    void adopt(void* dbc);
+    // Waits for an opening started by openInBackground and takes over its result.
+    void awaitOpening() const;
     void resolveLostCommit(const QString& xid, qint64 backend);
 
     void* m_dbc = nullptr;
+    mutable std::future<void*> m_opening;  // the driver's handle, or null when it failed
     QString m_connectionString;
     bool m_open = false;
     bool m_inTransaction = false;

@@ -48,6 +48,8 @@ class TestOdbc : public QObject {
 
 private slots:
     void connectFailureCarriesDriverMessage();
+    void openInBackgroundEndsAtFirstUse_data();
+    void openInBackgroundEndsAtFirstUse();
     void errorsCarrySqlState_data();
     void errorsCarrySqlState();
     void severalStatementsAllRun();
@@ -85,6 +87,32 @@ void TestOdbc::connectFailureCarriesDriverMessage() {
         QVERIFY(!e.sqlState().isEmpty());
     }
     QVERIFY(!c.isOpen());
+}
+
+void TestOdbc::openInBackgroundEndsAtFirstUse_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("right password") << "plumvex" << true;
+    QTest::newRow("wrong password") << "wrong" << false;
+}
+
+// Opening on a worker thread: the first use waits for it; a failure leaves the connection closed
+// without throwing, and a plain open works afterwards.
+void TestOdbc::openInBackgroundEndsAtFirstUse() {
+    QFETCH(QString, password);
+    QFETCH(bool, opens);
+    TestDb db;
+    makeTable(db);
+    odbc::Connection c;
+    c.openInBackground(db.connectionString(QStringLiteral("sys"), password));
+    QCOMPARE(c.isOpen(), opens);
+    QVERIFY(!c.isOpening());
+    if (!opens) {
+        QCOMPARE(runFailing(c, QStringLiteral("select 1")).sqlState(), QStringLiteral("08003"));
+        c.open(db.connectionString());
+    }
+    run(c, QStringLiteral("insert into t_item values (1, 'a')"));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from t_item")), QStringLiteral("1"));
 }
 
 void TestOdbc::errorsCarrySqlState_data() {
