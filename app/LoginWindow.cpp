@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/AppStyle.h"
 #include "app/BuildStamp.h"
@@ -80,25 +81,53 @@ void TForm23::connectBuiltInAccount() {
     const Endpoint endpoint = currentEndpoint();
     Form1->setServerCaption(endpoint.mainCaption());
     const QString builtIn = endpoint.connectionString(builtInLogin, builtInPassword);
-    // On the default data source this is the very connection the data module opened a moment
-    // ago: opening it a second time would only double the wait before this window shows.
+    if (DataModule6->connectionString() == builtIn) {
+        // On the default data source the data module is opening this very connection on a
+        // worker thread: opening it a second time would double the wait, and waiting for it
+        // here would keep this window off the screen. The first activation makes sure of it.
+        m_builtInUnconfirmed = true;
+        return;
+    }
+    openBuiltInAccount(builtIn);
+}
+
+void TForm23::confirmBuiltInAccount() {
+    if (!std::exchange(m_builtInUnconfirmed, false)) return;
     const odbc::Connection& db = DataModule6->ADO_DB;
-    if (DataModule6->connectionString() == builtIn && db.isOpen() && !db.isDead()) return;
+    if (db.isOpen() && !db.isDead()) return;
+    openBuiltInAccount(currentEndpoint().connectionString(builtInLogin, builtInPassword));
+}
+
+void TForm23::openBuiltInAccount(const QString& connectionString) {
     try {
-        DataModule6->reconnect(builtIn);
+        DataModule6->reconnect(connectionString);
     } catch (const DbError&) {
-        Messages::error(endpoint.failureMessage());
+        Messages::error(currentEndpoint().failureMessage());
         termination::terminate();
     }
 }
 
 bool TForm23::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && !termination::requested())
-        guarded([this] { showBuildAndServer(); });
+    if (e->type() == QEvent::WindowActivate && !termination::requested()) {
+        // Activation can come before the first paint; what it does waits for the server, so
+        // then it waits until the window is on screen.
+        if (isVisible() && !m_painted)
+            m_activatedUnpainted = true;
+        else
+            guarded([this] { showBuildAndServer(); });
+    } else if (e->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        if (std::exchange(m_activatedUnpainted, false))
+            QTimer::singleShot(0, this, [this] {
+                if (!termination::requested()) guarded([this] { showBuildAndServer(); });
+            });
+    }
     return FormBase::event(e);
 }
 
 void TForm23::showBuildAndServer() {
+    confirmBuiltInAccount();
+    if (termination::requested()) return;
     VersionCheck();
     if (termination::requested()) return;
     const BuildStamp stamp = buildStamp();

@@ -18,7 +18,8 @@ public:
     static inline const QString builtInPassword = QStringLiteral("plumvex");
 
     // The first window and the application's main form: closing it ends the program. Creating
-    // it connects the data module with the built-in account.
+    // it connects the data module with the built-in account (or, where the data module is
+    // opening that very connection already, its first activation makes sure it opened).
     explicit TForm23(QWidget* parent = nullptr);
 
     // After a version mismatch: ends the program in 5.5 s, also while the mismatch box still
@@ -33,15 +34,20 @@ protected:
 
 private:
     void connectBuiltInAccount();
+    void confirmBuiltInAccount();
+    void openBuiltInAccount(const QString& connectionString);
     void showBuildAndServer();
     void logIn();
     void applyStyle();
 
-    QLineEdit* m_loginEdit;       // "Edit1": "Логин"
-    QLineEdit* m_passwordEdit;    // "Edit2": "Пароль"
-    QComboBox* m_styleBox;        // "ComboBox1": "Стиль"
-    QLabel* m_serverLabel;        // "Label3": server and database from the command line
-    QPushButton* m_logInButton;   // "Button1": "Вход"
-    QPushButton* m_cancelButton;  // "Button2": "Отмена"
-    QTimer* m_endTimer;           // "Timer1": 5.5 s after a version mismatch
+    QLineEdit* m_loginEdit;             // "Edit1": "Логин"
+    QLineEdit* m_passwordEdit;          // "Edit2": "Пароль"
+    QComboBox* m_styleBox;              // "ComboBox1": "Стиль"
+    QLabel* m_serverLabel;              // "Label3": server and database from the command line
+    QPushButton* m_logInButton;         // "Button1": "Вход"
+    QPushButton* m_cancelButton;        // "Button2": "Отмена"
+    QTimer* m_endTimer;                 // "Timer1": 5.5 s after a version mismatch
+    bool m_builtInUnconfirmed = false;  // the data module's opening is not looked at yet
+    bool m_painted = false;
+    bool m_activatedUnpainted = false;
 };

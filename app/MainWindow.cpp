@@ -58,6 +58,10 @@ QAction* item(QMenu* menu, const char* name, const QString& caption,
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : FormBase(parent) {
+    // The data module comes first: its connection opens on a worker thread while this window
+    // and the login window are built. Like the windows it lives until the process ends;
+    // nothing tears it down under them.
+    DataModule6 = new TDataModule6;
     setWindowTitle(QStringLiteral("ORVEL.ERP"));
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -104,9 +108,10 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     // The plant's picture fills the window; Esc closes it, a dialog's own cancel key.
-    auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Image1"));
-    picture->setPixmap(plantPicture(QSize(760, 480)));
+    // Drawn when the window is first shown: nobody sees it before the login.
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setFixedSize(kPictureSize);
     m_versionTimer = new QTimer(this);
     m_versionTimer->setObjectName(QStringLiteral("Timer1"));
     m_versionTimer->setInterval(30000);
@@ -115,17 +120,20 @@ TForm1::TForm1(QWidget* parent) : FormBase(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setMenuBar(bar);
-    layout->addWidget(picture);
+    layout->addWidget(m_picture);
 
     // The login window, created below, already gives this window its caption.
     Form1 = this;
     setupWindow(true);
     m_versionTimer->start();
-    // The data module and the login window belong to the main window's creation: the module's
-    // connection must exist before the login window opens it with the built-in account.
-    // Like the windows it lives until the process ends; nothing tears it down under them.
-    DataModule6 = new TDataModule6;
+    // The login window belongs to the main window's creation; it makes sure of the data
+    // module's connection.
     Form23 = new TForm23;
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+    if (m_picture->pixmap().isNull()) m_picture->setPixmap(plantPicture(kPictureSize));
+    FormBase::showEvent(e);
 }
 
 void TForm1::setServerCaption(const QString& caption) { setWindowTitle(caption); }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QSize>
+
 #include "app/ui/FormBase.h"
 
+class QLabel;
 class QMenu;
 class QTimer;
 
@@ -18,10 +21,16 @@ public:
     // Set by the login: whether the user may open the reference data ("Справочники").
     void allowReferenceData(bool allowed);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
+    static constexpr QSize kPictureSize{760, 480};
+
     void clearDatabase();
     void checkVersion();
 
     QMenu* m_referenceMenu;  // "N2": "Справочники"
     QTimer* m_versionTimer;  // "Timer1": version check every 30 s
+    QLabel* m_picture;       // "Image1": the plant
 };

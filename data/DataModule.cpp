@@ -1,7 +1,6 @@
 #include "data/DataModule.h"
 
 #include "data/ConnectionStrings.h"
-#include "data/DbError.h"
 
 TDataModule6* DataModule6 = nullptr;
 
@@ -115,11 +114,14 @@ TDataModule6::TDataModule6(QObject* parent) : QObject(parent) {
     // Kept for the windows that switch it on; not active by default.
     app_spec.setFilter(QStringLiteral("cnt_done>0"));
 
-    try {
-        reconnect(initialConnectionString);
-    } catch (const DbError&) {
-        // The login window reopens the connection and tells the user when that fails.
-    }
+    // Opened on a worker thread while the windows are being built; the login window finds out
+    // whether it opened, and reopens it and tells the user when it did not.
+    reconnectInBackground(initialConnectionString);
+}
+
+void TDataModule6::reconnectInBackground(const QString& connectionString) {
+    m_connectionString = connectionString;
+    ADO_DB.openInBackground(connstr::toOdbc(connectionString));
 }
 
 void TDataModule6::reconnect(const QString& connectionString) {

@@ -13,13 +13,17 @@
 class TDataModule6 : public QObject {
     Q_OBJECT
 public:
-    // Opens the connection with the built-in account on the default data source; a failure is
-    // left for the login window, which opens the connection again and reports it.
+    // Starts opening the connection with the built-in account on the default data source in
+    // the background; a failure is left for the login window, which opens the connection again
+    // and reports it.
     explicit TDataModule6(QObject* parent = nullptr);
 
     // Closes the connection, takes the new connection string (the data-source or the driver
     // form) and opens it again. Throws DbError; the connection then stays closed.
     void reconnect(const QString& connectionString);
+    // The same on a worker thread, returning at once (odbc::Connection::openInBackground): a
+    // failure leaves the connection closed, for its next user to find.
+    void reconnectInBackground(const QString& connectionString);
     const QString& connectionString() const { return m_connectionString; }
 
     static const QString initialConnectionString;

@@ -128,6 +128,38 @@ private slots:
         QCOMPARE(control<QLabel>(Form23, "Label3")->text(), QStringLiteral("Сервер: host, БД: db"));
     }
 
+    // At start-up the data module is still opening the built-in account's connection when the
+    // login window is created: the window is built without waiting for it, and its first
+    // activation, once it is painted, finds out whether the opening worked.
+    void firstActivationConfirmsTheOpening_data() {
+        QTest::addColumn<bool>("sourceExists");
+        QTest::newRow("data source exists") << true;
+        QTest::newRow("no such data source") << false;
+    }
+    void firstActivationConfirmsTheOpening() {
+        QFETCH(bool, sourceExists);
+        const QString source = sourceExists ? m_db->dataSource() : QStringLiteral("no_such_source");
+        setArgumentsForTests({source});
+        DataModule6->reconnectInBackground(
+            currentEndpoint().connectionString(TForm23::builtInLogin, TForm23::builtInPassword));
+        TForm23 login;
+        QVERIFY(DataModule6->ADO_DB.isOpening());
+        QVERIFY(m_boxes.isEmpty());
+        login.show();
+        QTRY_VERIFY(login.windowTitle() != QStringLiteral("Авторизация") || !m_boxes.isEmpty());
+        if (sourceExists) {
+            QVERIFY(m_boxes.isEmpty());
+            QCOMPARE(login.windowTitle(), QStringLiteral("Авторизация (build: 20240709.59362)"));
+            QVERIFY(DataModule6->ADO_DB.isOpen());
+            QVERIFY(!termination::requested());
+        } else {
+            QCOMPARE(m_boxes.size(), 1);
+            QCOMPARE(m_boxes[0].text,
+                     QStringLiteral("Подключение к БД отсутсвует (Data Source: no_such_source)"));
+            QVERIFY(termination::requested());
+        }
+    }
+
     void presetCodeLogsInWithTheBuiltInAccount() {
         login(QStringLiteral("whoever"), TestLogin::presetCode());
         QVERIFY(m_boxes.isEmpty());
