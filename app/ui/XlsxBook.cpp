@@ -7,9 +7,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/ui/Messages.h"
 
@@ -54,14 +58,85 @@ std::function<void(const QString&)> openerOverride;
 
 }  // namespace
 
-XlsxBook::XlsxBook(const QString& path, bool measuring) : m_path(path), m_measuring(measuring) {
+struct XlsxBook::Batch {
+    // Enough cells that starting the worker is nothing beside handing them over.
+    static constexpr size_t kCells = 4096;
+
+    enum class Type : quint8 { Number, Boolean, Date, Text };
+    struct Cell {
+        lxw_worksheet* sheet;
+        lxw_format* format;
+        lxw_row_t row;
+        lxw_col_t column;
+        Type type;
+        double number;  // also 1 or 0 for a logical value
+        lxw_datetime date;
+        size_t text;  // where the cell's text starts in `texts`
+    };
+    std::vector<Cell> cells;
+    std::string texts;  // UTF-8, each text ending in NUL
+
+    Batch() { cells.reserve(kCells); }
+};
+
+XlsxBook::XlsxBook(const QString& path, bool measuring)
+    : m_path(path),
+      m_measuring(measuring),
+      m_queued(std::make_unique<Batch>()),
+      m_handedOver(std::make_unique<Batch>()) {
     const QByteArray file = QFile::encodeName(path);
     m_book = workbook_new(file.constData());
 }
 
 XlsxBook::~XlsxBook() {
+    settle();
     // Nothing of a book dropped unsaved reaches the disk.
     if (m_book) lxw_workbook_free(m_book);
+}
+
+void XlsxBook::dispatch() {
+    settle();
+    if (m_queued->cells.empty()) return;
+    // The two batches take turns, keeping their memory.
+    std::swap(m_queued, m_handedOver);
+    m_queued->cells.clear();
+    m_queued->texts.clear();
+    try {
+        m_worker = std::async(std::launch::async, [this] { apply(*m_handedOver); });
+    } catch (const std::system_error&) {
+        apply(*m_handedOver);  // no thread to be had: the cells go in here and now
+    }
+}
+
+void XlsxBook::settle() {
+    if (m_worker.valid()) m_worker.get();
+}
+
+void XlsxBook::apply(const Batch& batch) {
+    for (const Batch::Cell& cell : batch.cells) {
+        lxw_error rc = LXW_NO_ERROR;
+        switch (cell.type) {
+            case Batch::Type::Number:
+                rc = worksheet_write_number(cell.sheet, cell.row, cell.column, cell.number,
+                                            cell.format);
+                break;
+            case Batch::Type::Boolean:
+                rc = worksheet_write_boolean(cell.sheet, cell.row, cell.column,
+                                             cell.number != 0 ? 1 : 0, cell.format);
+                break;
+            case Batch::Type::Date: {
+                lxw_datetime date = cell.date;
+                rc =
+                    worksheet_write_datetime(cell.sheet, cell.row, cell.column, &date, cell.format);
+                break;
+            }
+            case Batch::Type::Text:
+                rc = worksheet_write_string(cell.sheet, cell.row, cell.column,
+                                            batch.texts.data() + cell.text, cell.format);
+                break;
+        }
+        if (rc != LXW_NO_ERROR && m_lostCell == LXW_NO_ERROR) m_lostCell = rc;
+    }
 }
 
 lxw_format* XlsxBook::format(XlsxCellFormat cell, int kind) {
@@ -69,6 +144,8 @@ lxw_format* XlsxBook::format(XlsxCellFormat cell, int kind) {
     if (key == 0) return nullptr;
     auto it = m_formats.constFind(key);
     if (it != m_formats.constEnd()) return *it;
+    // The workbook's list of formats is the library's; the worker must not be in it meanwhile.
+    settle();
     lxw_format* f = workbook_add_format(m_book);
     if (cell.bold) format_set_bold(f);
     if (kind == DateOnly)
@@ -99,6 +176,7 @@ void XlsxBook::fitColumn(int sheet, int column) {
 XlsxBook::Status XlsxBook::write(int sheet, int row, int column, const QVariant& value,
                                  XlsxCellFormat cellFormat) {
     if (!m_book || sheet < 0 || sheet >= kMaxSheets) return Status::BadSheet;
+    if (m_sheets.size() <= sheet) settle();  // adding a sheet changes the library's book
     while (m_sheets.size() <= sheet) {
         const QByteArray name = QStringLiteral("Лист%1").arg(m_sheets.size() + 1).toUtf8();
         lxw_worksheet* ws = workbook_add_worksheet(m_book, name.constData());
@@ -109,9 +187,22 @@ XlsxBook::Status XlsxBook::write(int sheet, int row, int column, const QVariant&
     if (value.isNull() || !value.isValid()) return Status::Ok;
 
     Sheet& s = m_sheets[sheet];
-    const auto r = lxw_row_t(row);
-    const auto c = lxw_col_t(column);
-    lxw_error rc = LXW_NO_ERROR;
+    Batch& batch = *m_queued;
+    Batch::Cell cell{};
+    cell.sheet = s.sheet;
+    cell.row = lxw_row_t(row);
+    cell.column = lxw_col_t(column);
+    auto queueText = [&](QStringView text) {
+        cell.type = Batch::Type::Text;
+        cell.format = format(cellFormat, Plain);
+        cell.text = batch.texts.size();
+        // At most three UTF-8 bytes for each UTF-16 unit, and the NUL.
+        batch.texts.resize(cell.text + size_t(text.size()) * 3 + 1);
+        char* const start = batch.texts.data() + cell.text;
+        char* const end = QStringEncoder(QStringEncoder::Utf8).appendToBuffer(start, text);
+        *end = '\0';
+        batch.texts.resize(size_t(end - batch.texts.data()) + 1);
+    };
     double width = 0;
     switch (value.typeId()) {
         case QMetaType::Int:
@@ -123,15 +214,15 @@ XlsxBook::Status XlsxBook::write(int sheet, int row, int column, const QVariant&
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Double:
-        case QMetaType::Float: {
-            const double n = value.toDouble();
-            rc = worksheet_write_number(s.sheet, r, c, n, format(cellFormat, Plain));
-            if (m_measuring) width = numberWidth(n);
+        case QMetaType::Float:
+            cell.number = value.toDouble();
+            cell.format = format(cellFormat, Plain);
+            if (m_measuring) width = numberWidth(cell.number);
             break;
-        }
         case QMetaType::Bool:
-            rc = worksheet_write_boolean(s.sheet, r, c, value.toBool() ? 1 : 0,
-                                         format(cellFormat, Plain));
+            cell.type = Batch::Type::Boolean;
+            cell.number = value.toBool() ? 1 : 0;
+            cell.format = format(cellFormat, Plain);
             width = 5;
             break;
         case QMetaType::QDate:
@@ -143,34 +234,34 @@ XlsxBook::Status XlsxBook::write(int sheet, int row, int column, const QVariant&
                 const QString t = moment.toString(withTime ? QStringLiteral("dd.MM.yyyy hh:mm")
                                                            : QStringLiteral("dd.MM.yyyy"));
                 if (t.isEmpty()) return Status::Ok;
-                rc = worksheet_write_string(s.sheet, r, c, t.toUtf8().constData(),
-                                            format(cellFormat, Plain));
+                queueText(t);
                 width = t.size();
                 break;
             }
-            lxw_datetime dt = toLxw(moment);
-            rc = worksheet_write_datetime(s.sheet, r, c, &dt,
-                                          format(cellFormat, withTime ? DateAndTime : DateOnly));
+            cell.type = Batch::Type::Date;
+            cell.date = toLxw(moment);
+            cell.format = format(cellFormat, withTime ? DateAndTime : DateOnly);
             width = withTime ? 16 : 10;
             break;
         }
         default: {
-            QString t = value.toString();
+            const QString t = value.toString();
             if (t.isEmpty()) return Status::Ok;
-            if (t.size() > kMaxTextLength) t.truncate(kMaxTextLength);
-            rc = worksheet_write_string(s.sheet, r, c, t.toUtf8().constData(),
-                                        format(cellFormat, Plain));
+            // Longer texts are cut: the format allows no more.
+            const QStringView kept = QStringView(t).left(kMaxTextLength);
+            queueText(kept);
             // The longest line of the text decides; bold letters are a little wider.
             if (!m_measuring) break;
-            if (t.contains(u'\n'))
-                for (const QStringView line : QStringView(t).split(u'\n'))
+            if (kept.contains(u'\n'))
+                for (const QStringView line : kept.split(u'\n'))
                     width = qMax(width, double(line.size()));
             else
-                width = t.size();
+                width = kept.size();
             break;
         }
     }
-    if (rc != LXW_NO_ERROR) return Status::BadCell;
+    batch.cells.push_back(cell);
+    if (batch.cells.size() >= Batch::kCells) dispatch();
     if (m_measuring) remember(s, column, width * (cellFormat.bold ? 1.15 : 1.0));
     return Status::Ok;
 }
@@ -182,6 +273,14 @@ bool XlsxBook::save(QString* error) {
     }
     // An empty book still gets its first sheet: a file without sheets does not open.
     if (m_sheets.isEmpty()) write(0, 0, 0, QVariant());
+    dispatch();
+    settle();
+    if (m_lostCell != LXW_NO_ERROR) {
+        if (error) *error = QString::fromUtf8(lxw_strerror(lxw_error(m_lostCell)));
+        lxw_workbook_free(m_book);
+        m_book = nullptr;
+        return false;
+    }
     for (const Sheet& s : std::as_const(m_sheets))
         for (int c = 0; c < s.fit.size(); ++c)
             if (s.fit[c])

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <future>
+#include <memory>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -26,6 +28,11 @@ struct XlsxCellFormat {
 //
 // The library cannot measure columns after the fact, so the book remembers the longest text
 // of each column and sets the widths of the columns asked to be fitted just before it saves.
+//
+// The library's own work on a cell costs about as much as reading and converting it, so the
+// two run side by side: write() checks and converts the cell on the caller's thread and queues
+// it, and a worker thread hands the queued cells to the library a batch at a time. The book
+// is used from one thread; the worker touches nothing but the library's book.
 class XlsxBook {
 public:
     enum class Status { Ok, BadSheet, BadCell };
@@ -47,7 +54,7 @@ public:
     void fitColumn(int sheet, int column);
 
     // Writes the file and closes the book. False with the reason in *error when the file could
-    // not be written (the book is closed all the same).
+    // not be written, or a cell could not be kept (the book is closed all the same).
     bool save(QString* error = nullptr);
 
     static constexpr int kMaxSheets = 255;
@@ -60,14 +67,24 @@ private:
         QVector<double> widths;  // longest value of each column, in characters
         QVector<bool> fit;
     };
+    struct Batch;  // cells converted and waiting for the library
+
     lxw_format* format(XlsxCellFormat cell, int kind);
     void remember(Sheet& s, int column, double width);
+    // Hands the waiting cells to the worker thread; settle() waits until it is done with them.
+    void dispatch();
+    void settle();
+    void apply(const Batch& batch);  // on the worker thread
 
     QString m_path;
     bool m_measuring;
     lxw_workbook* m_book = nullptr;
     QVector<Sheet> m_sheets;
     QHash<int, lxw_format*> m_formats;
+    std::unique_ptr<Batch> m_queued;      // filled by write()
+    std::unique_ptr<Batch> m_handedOver;  // the worker's, until settle()
+    std::future<void> m_worker;
+    int m_lostCell = 0;  // the library's first refusal of a handed-over cell (an lxw_error)
 };
 
 // Where new workbooks go and what happens once one is saved.

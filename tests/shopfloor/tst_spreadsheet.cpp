@@ -114,6 +114,39 @@ private slots:
         QVERIFY(sheet.columnWidth(1, 2) > 0 && sheet.columnWidth(1, 2) < 8);
     }
 
+    // A large book goes to the library in batches on a worker thread, column by column as a
+    // grid writes it; a new sheet and a new format arrive while a batch is still being handed
+    // over. Every cell ends up in its place with its value and format.
+    void largeBookKeepsEveryCell() {
+        const QString path = QDir(m_documents.path()).filePath(QStringLiteral("large.xlsx"));
+        const int rows = 6000;
+        auto name = [](int r) { return QStringLiteral("Изделие №%1 «%2»").arg(r).arg(r % 7); };
+        {
+            XlsxBook book(path);
+            for (int r = 0; r < rows; ++r)
+                QCOMPARE(book.write(0, r, 0, name(r)), XlsxBook::Status::Ok);
+            for (int r = 0; r < rows; ++r) book.write(0, r, 1, r * 0.25);
+            book.write(1, 0, 0, QStringLiteral("второй лист"), XlsxCellFormat{true, false});
+            for (int r = 0; r < rows; ++r) book.write(0, r, 2, QDate(2024, 1, 1).addDays(r % 400));
+            book.write(0, rows, 0, true);
+            QVERIFY(book.save());
+        }
+        const Workbook sheet(path);
+        QVERIFY(sheet.isValid());
+        QCOMPARE(sheet.sheetCount(), 2);
+        QCOMPARE(sheet.lastRow(1), rows + 1);
+        for (int r = 0; r < rows; ++r) {
+            QCOMPARE(sheet.cell(1, r + 1, 1).value, name(r));
+            QCOMPARE(sheet.cell(1, r + 1, 2).value.toDouble(), r * 0.25);
+            const Cell day = sheet.cell(1, r + 1, 3);
+            QVERIFY(day.isDate());
+            QCOMPARE(day.value.toInt(), 45292 + r % 400);
+        }
+        QCOMPARE(sheet.cell(1, rows + 1, 1).type, Cell::Logical);
+        QVERIFY(sheet.cell(2, 1, 1).bold);
+        QCOMPARE(sheet.cell(2, 1, 1).value, QStringLiteral("второй лист"));
+    }
+
     void failures_data() {
         QTest::addColumn<int>("sheet");
         QTest::addColumn<int>("column");
