@@ -244,7 +244,8 @@ ReportLayout layout(Report report, const QDate& from, const QDate& to) {
 QString exportOperation(const QString& kindOfWork, qint64 color) {
     if (color == 0) return kindOfWork;
     if (color == 1) return kindOfWork + QStringLiteral(" (грунт)");
-    return kindOfWork + QStringLiteral(" (цвет: %1)").arg(color);
+    // Built by joining, not by arg(): this runs for every row of an export.
+    return kindOfWork + QStringLiteral(" (цвет: ") + QString::number(color) + u')';
 }
 
 void writeExport(Spreadsheet& book, const Dataset& rows,
