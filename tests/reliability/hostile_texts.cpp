@@ -93,8 +93,8 @@ struct Box {
     const char* listField;
 };
 
-// How to add a record through an edit window: the list window whose "Добавить" opens it, the
-// menu method that opens the list, the table written.
+// How to add a record through an edit window: the list window whose "Добавить" (or what `open`
+// does there) opens it, the menu method that opens the list, the table written.
 struct Recipe {
     const char* caption;
     std::function<FormBase*()> list;
@@ -106,6 +106,7 @@ struct Recipe {
     // (registered in the driver) and the fields only they fill.
     std::function<void(QHash<const FormBase*, std::function<int(FormBase*)>>&)> helpers = {};
     std::function<void(FormBase*)> fill = {};
+    std::function<void(FormBase*)> open = {};
 };
 
 // The fixture's helpers for the recipes.
@@ -113,7 +114,16 @@ struct WindowTestAccess : WindowTest {
     using WindowTest::acting;
     using WindowTest::click;
     using WindowTest::control;
+    using WindowTest::doubleClickRow;
 };
+
+// The item list (3) as a picker: the item chosen by its key.
+std::function<int(FormBase*)> pickItem(qint64 id) {
+    return WindowTestAccess::acting([id] {
+        DataModule6->inventory_items.locate(QStringLiteral("id"), id);
+        WindowTestAccess::click(Form3, "Button2");
+    });
+}
 
 QList<Recipe> recipes() {
     return {
@@ -213,6 +223,118 @@ QList<Recipe> recipes() {
           {"Edit4", nullptr, ""},
           {"Edit5", nullptr, ""},
           {"Edit6", nullptr, ""}}},
+        // The editors below are reached inside other flows; their boxes hold numbers.
+        // The painted bracket's stock row 18 moved to warehouse 14.
+        {"Перемещение (73)",
+         [] { return Form50; },
+         [] { return Form73; },
+         [] { Form50->showFromMenu(); },
+         "stk_stocks.stk_move",
+         {{"Edit1", nullptr, ""}},
+         {},
+         [](FormBase* w) {
+             WindowTestAccess::control<DbLookupCombo>(w, "cb_stock")->setKeyValue(14);
+         },
+         [](FormBase* list) {
+             WindowTestAccess::control<Dataset>(list, "stock")->locate(QStringLiteral("id"), 18);
+             WindowTestAccess::click(list, "Button2");
+         }},
+        // A new line of the first receipt order: material 101, picked from the item list.
+        {"Строка приходного ордера (40)",
+         [] { return Form38; },
+         [] { return Form40; },
+         [] {
+             Dataset& orders = DataModule6->stock_in;
+             orders.open();
+             Form38->showLinesOf(orders);
+             orders.close();
+         },
+         "stk_stocks.spec_in",
+         {{"Edit3", nullptr, ""}, {"Edit4", nullptr, ""}},
+         [](QHash<const FormBase*, std::function<int(FormBase*)>>& on) {
+             on[Form3] = pickItem(101);
+         },
+         [](FormBase* w) { WindowTestAccess::click(w, "Button5"); }},
+        // A new line of production request 1: product 401 in colour 306.
+        {"Строка заявки в производство (44)",
+         [] { return Form42; },
+         [] { return Form44; },
+         [] {
+             Dataset& requests = DataModule6->app_doc;
+             requests.close();
+             requests.open();
+             if (requests.locate(QStringLiteral("id"), 1))
+                 WindowTestAccess::doubleClickRow(Form41, "DBGridEh1");
+             requests.close();
+         },
+         "mnf_app.app_spec",
+         {{"Edit3", nullptr, ""}, {"Edit1", nullptr, ""}},
+         [](QHash<const FormBase*, std::function<int(FormBase*)>>& on) {
+             on[Form3] = pickItem(401);
+         },
+         [](FormBase* w) {
+             WindowTestAccess::click(w, "Button5");
+             WindowTestAccess::control<DbLookupCombo>(w, "LCB_ral")->setKeyValue(306);
+         }},
+        // The quantity of a new line of shipment request 2, product 403 from warehouse 13.
+        {"Количество к отгрузке (71)",
+         [] { return Form70; },
+         [] { return Form71; },
+         [] { Form67->showFromMenu(); },
+         "stk_stocks.spec_out",
+         {{"Edit1", nullptr, ""}},
+         [](QHash<const FormBase*, std::function<int(FormBase*)>>& on) {
+             on[Form67] = WindowTestAccess::acting([] {
+                 if (WindowTestAccess::control<Dataset>(Form67, "stock_out")
+                         ->locate(QStringLiteral("id"), 2))
+                     WindowTestAccess::doubleClickRow(Form67, "DBGridEh1");
+             });
+             on[Form69] =
+                 WindowTestAccess::acting([] { WindowTestAccess::click(Form69, "Button1"); });
+         },
+         [](FormBase* w) {
+             WindowTestAccess::control<DbLookupCombo>(w, "cb_stock")->setKeyValue(13);
+         },
+         [](FormBase* list) {
+             if (WindowTestAccess::control<Dataset>(list, "app_spec")
+                     ->locate(QStringLiteral("id_ii"), 403))
+                 WindowTestAccess::click(list, "Button1");
+         }},
+        // The issue of line 1 of product 401, from the reserve window.
+        {"Отпуск в производство (72)",
+         [] { return Form48; },
+         [] { return Form72; },
+         [] { Form48->showForProduct(401, 0); },
+         "stk_stocks.spec_out",
+         {{"Edit1", nullptr, ""}},
+         {},
+         [](FormBase* w) {
+             WindowTestAccess::control<DbLookupCombo>(w, "cb_stock")->setKeyValue(12);
+             WindowTestAccess::control<DbLookupCombo>(w, "cb_ral_stock")->setKeyValue(11);
+         },
+         [](FormBase*) {
+             if (DataModule6->app_spec.locate(QStringLiteral("id"), 1)) Form48->Reserve(0);
+         }},
+        // A new operation of process 1, of the type "Сварка".
+        {"Операция (10)",
+         [] { return Form33; },
+         [] { return Form10; },
+         [] {
+             Dataset& processes = DataModule6->proc_tech;
+             processes.open();
+             if (processes.locate(QStringLiteral("id"), 1)) Form33->showForProcess(processes);
+             processes.close();
+         },
+         "mnf_operation.operation",
+         {{"Edit1", nullptr, ""}, {"Edit3", nullptr, ""}},
+         [](QHash<const FormBase*, std::function<int(FormBase*)>>& on) {
+             on[Form8] = WindowTestAccess::acting([] {
+                 DataModule6->operation_type.locate(QStringLiteral("s_caption"),
+                                                    QStringLiteral("Сварка"));
+                 WindowTestAccess::click(Form8, "Button2");
+             });
+         },
+         [](FormBase* w) { WindowTestAccess::click(w, "Button4"); }},
     };
 }
 
@@ -309,7 +431,10 @@ QString Harness::edit(const Recipe& recipe, const Box& box, const Hostile& h) {
     bool listed = false;
     m_on.clear();
     m_on[list] = [&](FormBase* w) {
-        button(w, QStringLiteral("Добавить"))->click();
+        if (recipe.open)
+            recipe.open(w);
+        else
+            button(w, QStringLiteral("Добавить"))->click();
         if (!*box.listField || scalar(countSql).toInt() == countBefore)
             return int(QDialog::Rejected);
         Dataset* ds = static_cast<ListForm*>(w)->listDataset();
