@@ -20,6 +20,7 @@
 #include "app/Termination.h"
 #include "app/VersionCheck.h"
 #include "app/forms.h"
+#include "app/ui/FirstPaint.h"
 #include "app/ui/Guard.h"
 #include "app/ui/Messages.h"
 #include "data/DataModule.h"
@@ -73,6 +74,13 @@ TForm23::TForm23(QWidget* parent) : FormBase(parent) {
     styles.sort();
     m_styleBox->addItems(styles);
     connectBuiltInAccount();
+    // Activation can come before the first paint; what it does waits for the server, so then
+    // it runs once the window is on screen.
+    afterFirstPaint(this, [this] {
+        m_painted = true;
+        if (std::exchange(m_activatedUnpainted, false) && !termination::requested())
+            guarded([this] { showBuildAndServer(); });
+    });
 }
 
 // Before anyone logs in, the client works with the built-in account: the version check of
@@ -85,17 +93,17 @@ void TForm23::connectBuiltInAccount() {
         // On the default data source the data module is opening this very connection on a
         // worker thread: opening it a second time would double the wait, and waiting for it
         // here would keep this window off the screen. The first activation makes sure of it.
-        m_builtInUnconfirmed = true;
+        m_unconfirmedBuiltIn = builtIn;
         return;
     }
     openBuiltInAccount(builtIn);
 }
 
 void TForm23::confirmBuiltInAccount() {
-    if (!std::exchange(m_builtInUnconfirmed, false)) return;
+    const QString builtIn = std::exchange(m_unconfirmedBuiltIn, QString());
+    if (builtIn.isEmpty()) return;
     const odbc::Connection& db = DataModule6->ADO_DB;
-    if (db.isOpen() && !db.isDead()) return;
-    openBuiltInAccount(currentEndpoint().connectionString(builtInLogin, builtInPassword));
+    if (!db.isOpen() || db.isDead()) openBuiltInAccount(builtIn);
 }
 
 void TForm23::openBuiltInAccount(const QString& connectionString) {
@@ -109,18 +117,10 @@ void TForm23::openBuiltInAccount(const QString& connectionString) {
 
 bool TForm23::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && !termination::requested()) {
-        // Activation can come before the first paint; what it does waits for the server, so
-        // then it waits until the window is on screen.
         if (isVisible() && !m_painted)
-            m_activatedUnpainted = true;
+            m_activatedUnpainted = true;  // see the constructor
         else
             guarded([this] { showBuildAndServer(); });
-    } else if (e->type() == QEvent::Paint && !m_painted) {
-        m_painted = true;
-        if (std::exchange(m_activatedUnpainted, false))
-            QTimer::singleShot(0, this, [this] {
-                if (!termination::requested()) guarded([this] { showBuildAndServer(); });
-            });
     }
     return FormBase::event(e);
 }

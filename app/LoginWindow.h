@@ -40,14 +40,14 @@ private:
     void logIn();
     void applyStyle();
 
-    QLineEdit* m_loginEdit;             // "Edit1": "Логин"
-    QLineEdit* m_passwordEdit;          // "Edit2": "Пароль"
-    QComboBox* m_styleBox;              // "ComboBox1": "Стиль"
-    QLabel* m_serverLabel;              // "Label3": server and database from the command line
-    QPushButton* m_logInButton;         // "Button1": "Вход"
-    QPushButton* m_cancelButton;        // "Button2": "Отмена"
-    QTimer* m_endTimer;                 // "Timer1": 5.5 s after a version mismatch
-    bool m_builtInUnconfirmed = false;  // the data module's opening is not looked at yet
+    QLineEdit* m_loginEdit;        // "Edit1": "Логин"
+    QLineEdit* m_passwordEdit;     // "Edit2": "Пароль"
+    QComboBox* m_styleBox;         // "ComboBox1": "Стиль"
+    QLabel* m_serverLabel;         // "Label3": server and database from the command line
+    QPushButton* m_logInButton;    // "Button1": "Вход"
+    QPushButton* m_cancelButton;   // "Button2": "Отмена"
+    QTimer* m_endTimer;            // "Timer1": 5.5 s after a version mismatch
+    QString m_unconfirmedBuiltIn;  // the data module's opening of it, not looked at yet
     bool m_painted = false;
     bool m_activatedUnpainted = false;
 };

@@ -1,41 +1,14 @@
 #include "app/Startup.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QLocale>
-#include <QTimer>
-#include <functional>
 
 #include "app/AppStyle.h"
 #include "app/LoginWindow.h"
 #include "app/Termination.h"
 #include "app/forms.h"
+#include "app/ui/FirstPaint.h"
 #include "app/ui/Messages.h"
-
-namespace {
-
-// Runs `then` once the window has been painted for the first time.
-void afterFirstPaint(QWidget* window, std::function<void()> then) {
-    class Watch : public QObject {
-    public:
-        Watch(QWidget* w, std::function<void()> f) : QObject(w), m_then(std::move(f)) {}
-        bool eventFilter(QObject* watched, QEvent* e) override {
-            if (e->type() == QEvent::Paint) {
-                watched->removeEventFilter(this);
-                // Queued: the paint itself completes first.
-                QTimer::singleShot(0, m_then);
-                deleteLater();
-            }
-            return false;
-        }
-
-    private:
-        std::function<void()> m_then;
-    };
-    window->installEventFilter(new Watch(window, std::move(then)));
-}
-
-}  // namespace
 
 int startClient(QApplication& app) {
     // The icons live in the static library; they are registered here, not by the linker.

@@ -180,7 +180,6 @@ void Connection::reopen() {
 }
 
 void Connection::reopenIfLost() {
-    awaitOpening();
     if (m_inTransaction || m_connectionString.isEmpty()) return;
     if (m_lost || isDead()) reopen();
 }

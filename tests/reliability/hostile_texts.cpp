@@ -204,10 +204,7 @@ QList<Recipe> recipes() {
                      emit WindowTestAccess::control<DbGrid>(Form60, "DBGridEh1")
                          ->rowDoubleClicked();
              });
-             on[Form3] = WindowTestAccess::acting([] {
-                 DataModule6->inventory_items.locate(QStringLiteral("id"), 107);
-                 WindowTestAccess::click(Form3, "Button2");
-             });
+             on[Form3] = pickItem(107);
          },
          [](FormBase* w) { WindowTestAccess::click(w, "Button5"); }},
         // The list shows only items with a process after a search, so a new item is not
