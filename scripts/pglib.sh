@@ -48,10 +48,31 @@ host  all all 127.0.0.1/32 scram-sha-256
 HBA
 }
 
+# pg_free_port FIRST: a port from FIRST..FIRST+999 that nothing on 127.0.0.1 listens on, so a
+# throwaway server never meets another one (a developer's demo database, a second test run).
+# Callers keep FIRST below the kernel's range for outgoing connections (32768 and up), where a
+# port may be held by some client's connection at the moment the server binds it.
+pg_free_port() {
+    local first=$1 port tries
+    for tries in $(seq 50); do
+        port=$((first + RANDOM % 1000))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+            echo "$port"
+            return 0
+        fi
+    done
+    echo "no free port from $first" >&2
+    return 1
+}
+
 pg_start() {
     local dir=$1
     pg_owner_run "$PG_BIN/pg_ctl" -D "$dir/data" status >/dev/null 2>&1 && return 0
-    pg_owner_run "$PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null
+    pg_owner_run "$PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null || {
+        # The reason is in the server's log, not in what pg_ctl prints.
+        tail -n 20 "$dir/server.log" >&2
+        return 1
+    }
 }
 
 pg_stop() {

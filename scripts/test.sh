@@ -9,9 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 work=$(mktemp -d /tmp/orvel-test.XXXXXX)
 chmod 755 "$work"
-port=${ORVEL_TEST_PGPORT:-$((56000 + RANDOM % 1000))}
+port=${ORVEL_TEST_PGPORT:-$(pg_free_port 26000)}
 cleanup() {
     pg_stop "$work/pg" || true
+    pg_stop "$work/demo" || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -34,8 +35,10 @@ status=0
 # Every C++ file as .clang-format lays it out.
 "$root/scripts/format.sh" --check || status=1
 (cd "${BUILD_DIR:-$root/build}" && ctest --output-on-failure -j "$(nproc)" "$@") || status=$?
-# The smoke run over the main menu, on the local demo database like a newcomer's.
+# The smoke run over the main menu, on a demo database set up the way a newcomer's is, but in the
+# throwaway folder: the developer's own demo database and data source stay as they are.
 if [ $# -eq 0 ]; then
-    env -u ODBCINI "$root/scripts/smoke.sh" || status=1
+    ORVEL_PGDIR="$work/demo" ORVEL_PGPORT=$(pg_free_port 25000) ODBCINI="$work/smoke-odbc.ini" \
+        "$root/scripts/smoke.sh" || status=1
 fi
 exit $status

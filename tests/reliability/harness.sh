@@ -19,7 +19,7 @@ if [ -z "${ORVEL_TEST_PGPORT:-}" ]; then
     . "$root/scripts/pglib.sh"
     work=$(mktemp -d /tmp/orvel-reliability.XXXXXX)
     chmod 755 "$work"
-    port=$((57000 + RANDOM % 1000))
+    port=$(pg_free_port 29000)
     cleanup() {
         pg_stop "$work/pg" || true
         rm -rf "$work"
