@@ -38,7 +38,8 @@ status=0
 # The smoke run over the main menu, on a demo database set up the way a newcomer's is, but in the
 # throwaway folder: the developer's own demo database and data source stay as they are.
 if [ $# -eq 0 ]; then
-    ORVEL_PGDIR="$work/demo" ORVEL_PGPORT=$(pg_free_port 25000) ODBCINI="$work/smoke-odbc.ini" \
+    demo_port=$(pg_free_port 25000)
+    ORVEL_PGDIR="$work/demo" ORVEL_PGPORT=$demo_port ODBCINI="$work/smoke-odbc.ini" \
         "$root/scripts/smoke.sh" || status=1
 fi
 exit $status
