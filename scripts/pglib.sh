@@ -53,8 +53,8 @@ HBA
 # Callers keep FIRST below the kernel's range for outgoing connections (32768 and up), where a
 # port may be held by some client's connection at the moment the server binds it.
 pg_free_port() {
-    local first=$1 port tries
-    for tries in $(seq 50); do
+    local first=$1 port i
+    for ((i = 0; i < 50; i++)); do
         port=$((first + RANDOM % 1000))
         if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
             echo "$port"
