@@ -215,6 +215,7 @@ XlsxBook::Status XlsxBook::write(int sheet, int row, int column, const QVariant&
         case QMetaType::UShort:
         case QMetaType::Double:
         case QMetaType::Float:
+            cell.type = Batch::Type::Number;
             cell.number = value.toDouble();
             cell.format = format(cellFormat, Plain);
             if (m_measuring) width = numberWidth(cell.number);

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <system_error>
 
 #include "data/Feedback.h"
 #include "data/odbc/OdbcApi.h"
@@ -101,13 +102,19 @@ void Connection::open(const QString& odbcConnectionString) {
 void Connection::openInBackground(const QString& odbcConnectionString) {
     close();
     m_connectionString = odbcConnectionString;
-    m_opening = std::async(std::launch::async, [text = odbcConnectionString]() -> void* {
+    auto openQuietly = [text = odbcConnectionString]() -> void* {
         try {
             return driverConnect(text, false);
         } catch (const DbError&) {
             return nullptr;
         }
-    });
+    };
+    try {
+        m_opening = std::async(std::launch::async, openQuietly);
+    } catch (const std::system_error&) {
+        // No thread to be had: opened here and now, a failure left to the next user all the same.
+        if (void* h = openQuietly()) adopt(h);
+    }
 }
 
 void Connection::awaitOpening() const {

@@ -18,7 +18,6 @@
 #include <functional>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
 #include "app/ui/DbLookupCombo.h"
 #include "app/ui/EditForm.h"
 #include "app/ui/Guard.h"
@@ -201,8 +200,7 @@ QList<Recipe> recipes() {
          [](QHash<const FormBase*, std::function<int(FormBase*)>>& on) {
              on[Form60] = WindowTestAccess::acting([] {
                  if (Form60->requests().locate(QStringLiteral("id"), 4))
-                     emit WindowTestAccess::control<DbGrid>(Form60, "DBGridEh1")
-                         ->rowDoubleClicked();
+                     WindowTestAccess::doubleClickRow(Form60, "DBGridEh1");
              });
              on[Form3] = pickItem(107);
          },
