@@ -8,7 +8,7 @@
 #include <QStyleFactory>
 #include <QTextStream>
 
-#include "app/ui/Messages.h"
+#include "ui/Messages.h"
 
 namespace appstyle {
 

@@ -20,12 +20,12 @@
 #include "app/Termination.h"
 #include "app/VersionCheck.h"
 #include "app/forms.h"
-#include "app/ui/FirstPaint.h"
-#include "app/ui/Guard.h"
-#include "app/ui/Messages.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
 #include "shopfloor/journal.h"
+#include "ui/FirstPaint.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
 
 TForm23::TForm23(QWidget* parent) : FormBase(parent) {
     setWindowTitle(QStringLiteral("Авторизация"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/FormBase.h"
+#include "ui/FormBase.h"
 
 class QComboBox;
 class QLabel;

@@ -2,7 +2,7 @@
 
 #include <QSize>
 
-#include "app/ui/FormBase.h"
+#include "ui/FormBase.h"
 
 class QLabel;
 class QMenu;

@@ -7,8 +7,8 @@
 #include "app/LoginWindow.h"
 #include "app/Termination.h"
 #include "app/forms.h"
-#include "app/ui/FirstPaint.h"
-#include "app/ui/Messages.h"
+#include "ui/FirstPaint.h"
+#include "ui/Messages.h"
 
 int startClient(QApplication& app) {
     // The icons live in the static library; they are registered here, not by the linker.

@@ -4,10 +4,10 @@
 #include "app/LoginWindow.h"
 #include "app/Termination.h"
 #include "app/forms.h"
-#include "app/ui/Messages.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
 #include "data/Transaction.h"
+#include "ui/Messages.h"
 
 namespace {
 

@@ -13,8 +13,6 @@
 #include <functional>
 #include <limits>
 
-#include "app/ui/Messages.h"
-#include "app/ui/XlsxBook.h"
 #include "bench/BenchServer.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
@@ -22,6 +20,8 @@
 #include "shopfloor/report_layout.h"
 #include "shopfloor/reports.h"
 #include "shopfloor/spreadsheet.h"
+#include "ui/Messages.h"
+#include "ui/XlsxBook.h"
 
 namespace {
 

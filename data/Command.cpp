@@ -11,6 +11,10 @@ void Command::execute() {
         throw DbError(QStringLiteral("Нет соединения с базой данных"), QStringLiteral("08003"));
     if (m_text.trimmed().isEmpty())
         throw DbError(QStringLiteral("Текст команды пуст"), QStringLiteral("42601"));
+    // Checked and bound before anything is sent: a value that cannot be stored names its box.
+    QString text = m_text;
+    std::vector<odbc::Parameter> parameters;
+    if (!m_params.isEmpty()) parameters = m_params.bind(m_text, &text);
     feedback::BusyScope wait;
     // On its own the statement commits as it runs: a link found broken once it is sent leaves
     // its outcome open, so the link is checked (and reopened) before.
@@ -18,7 +22,7 @@ void Command::execute() {
     if (onItsOwn) m_connection->verify();
     try {
         odbc::Statement statement(*m_connection);
-        statement.execDirect(m_text);
+        statement.execDirect(text, parameters);
         qint64 affected = statement.rowsAffected();
         while (statement.nextResult()) affected = statement.rowsAffected();
         m_rowsAffected = affected;
@@ -32,6 +36,14 @@ void Command::execute() {
 qint64 runStatement(odbc::Connection& connection, const QString& text) {
     Command command(&connection);
     command.setCommandText(text);
+    command.execute();
+    return command.rowsAffected();
+}
+
+qint64 runStatement(odbc::Connection& connection, const QString& text, const Params& params) {
+    Command command(&connection);
+    command.setCommandText(text);
+    command.setParams(params);
     command.execute();
     return command.rowsAffected();
 }

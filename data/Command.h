@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "data/Params.h"
+
 namespace odbc {
 class Connection;
 }
@@ -17,6 +19,8 @@ public:
     odbc::Connection* connection() const { return m_connection; }
     void setCommandText(const QString& text) { m_text = text; }
     const QString& commandText() const { return m_text; }
+    // Values for the text's ":name" parameters, bound by the driver.
+    void setParams(const Params& params) { m_params = params; }
 
     void execute();
     qint64 rowsAffected() const { return m_rowsAffected; }  // of the last statement; -1 unknown
@@ -24,6 +28,7 @@ public:
 private:
     odbc::Connection* m_connection = nullptr;
     QString m_text;
+    Params m_params;
     qint64 m_rowsAffected = -1;
 };
 
@@ -31,3 +36,5 @@ private:
 // one) and returns the rows its last statement changed: a conditional update that finds its row
 // already changed elsewhere gives 0.
 qint64 runStatement(odbc::Connection& connection, const QString& text);
+// The same for a statement text with ":name" parameters and their values.
+qint64 runStatement(odbc::Connection& connection, const QString& text, const Params& params);

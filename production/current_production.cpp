@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListBehaviours.h"
 #include "data/DataModule.h"
 #include "production/reserve.h"
+#include "ui/DbGrid.h"
+#include "ui/Guard.h"
+#include "ui/ListBehaviours.h"
 
 namespace {
 

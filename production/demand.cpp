@@ -6,16 +6,16 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include "app/ui/Buttons.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/Messages.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "production/request_line.h"
+#include "ui/Buttons.h"
+#include "ui/DbGrid.h"
+#include "ui/Guard.h"
+#include "ui/ListBehaviours.h"
+#include "ui/Messages.h"
 
 namespace {
 

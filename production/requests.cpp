@@ -13,19 +13,19 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/DbText.h"
-#include "app/ui/Guard.h"
-#include "app/ui/KeyFilters.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/Messages.h"
-#include "app/ui/PickerRow.h"
 #include "data/DataModule.h"
 #include "data/FreshRow.h"
 #include "data/SqlText.h"
 #include "reference/contractors.h"
 #include "reference/items.h"
 #include "reference/persons.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/DbText.h"
+#include "ui/Guard.h"
+#include "ui/KeyFilters.h"
+#include "ui/ListBehaviours.h"
+#include "ui/Messages.h"
+#include "ui/PickerRow.h"
 
 namespace {
 

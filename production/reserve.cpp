@@ -9,16 +9,16 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbText.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/Messages.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "production/current_production.h"
+#include "ui/DbGrid.h"
+#include "ui/DbText.h"
+#include "ui/Guard.h"
+#include "ui/ListBehaviours.h"
+#include "ui/Messages.h"
 #include "warehouse/issue.h"
 
 namespace {

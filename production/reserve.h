@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ui/FormBase.h"
 #include "data/Dataset.h"
 #include "production/request_line.h"
+#include "ui/FormBase.h"
 
 class DbGrid;
 class DbText;

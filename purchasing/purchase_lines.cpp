@@ -11,20 +11,20 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
-#include "app/ui/Buttons.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbText.h"
-#include "app/ui/Display.h"
-#include "app/ui/Guard.h"
-#include "app/ui/KeyFilters.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/Messages.h"
-#include "app/ui/PickerRow.h"
 #include "data/DataModule.h"
 #include "data/FreshRow.h"
 #include "data/SqlText.h"
 #include "production/request_line.h"
 #include "reference/items.h"
+#include "ui/Buttons.h"
+#include "ui/DbGrid.h"
+#include "ui/DbText.h"
+#include "ui/Display.h"
+#include "ui/Guard.h"
+#include "ui/KeyFilters.h"
+#include "ui/ListBehaviours.h"
+#include "ui/Messages.h"
+#include "ui/PickerRow.h"
 
 namespace {
 

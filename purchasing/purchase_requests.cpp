@@ -9,15 +9,15 @@
 #include <QScopeGuard>
 
 #include "app/forms.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/Messages.h"
-#include "app/ui/PickerRow.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "purchasing/purchase_lines.h"
 #include "reference/contractors.h"
 #include "reference/persons.h"
+#include "ui/Guard.h"
+#include "ui/ListBehaviours.h"
+#include "ui/Messages.h"
+#include "ui/PickerRow.h"
 
 namespace {
 

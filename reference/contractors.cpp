@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListBehaviours.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "reference/lookups.h"
+#include "ui/Guard.h"
+#include "ui/ListBehaviours.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <functional>
 
-#include "app/ui/EditForm.h"
-#include "app/ui/ListForm.h"
 #include "data/Dataset.h"
+#include "ui/EditForm.h"
+#include "ui/ListForm.h"
 
 class QCheckBox;
 

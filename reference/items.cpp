@@ -7,15 +7,15 @@
 #include <QShowEvent>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/Guard.h"
-#include "app/ui/KeyFilters.h"
-#include "app/ui/Messages.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
 #include "data/SqlParams.h"
 #include "data/SqlText.h"
 #include "reference/lookups.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/Guard.h"
+#include "ui/KeyFilters.h"
+#include "ui/Messages.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "app/ui/EditForm.h"
-#include "app/ui/ListForm.h"
 #include "data/Dataset.h"
+#include "ui/EditForm.h"
+#include "ui/ListForm.h"
 
 class DbLookupCombo;
 class QLineEdit;

@@ -1,8 +1,8 @@
 #include "reference/lookups.h"
 
-#include "app/ui/DbLookupCombo.h"
 #include "data/Dataset.h"
 #include "data/SqlText.h"
+#include "ui/DbLookupCombo.h"
 
 const QString departmentsByNameSql =
     QStringLiteral("select * from cmn_department.department order by s_caption");

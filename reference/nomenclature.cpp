@@ -6,13 +6,13 @@
 #include <QShowEvent>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListBehaviours.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "reference/items.h"
 #include "reference/lookups.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/Guard.h"
+#include "ui/ListBehaviours.h"
 
 namespace {
 

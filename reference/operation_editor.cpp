@@ -6,15 +6,15 @@
 #include <QPushButton>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/Guard.h"
-#include "app/ui/KeyFilters.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/PickerRow.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
 #include "data/SqlText.h"
 #include "reference/operations.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/Guard.h"
+#include "ui/KeyFilters.h"
+#include "ui/ListBehaviours.h"
+#include "ui/PickerRow.h"
 
 TForm10::TForm10(QWidget* parent)
     : EditForm(parent),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/EditForm.h"
 #include "data/Dataset.h"
+#include "ui/EditForm.h"
 
 class DbLookupCombo;
 class PickerRow;

@@ -5,10 +5,10 @@
 #include <QWidget>
 
 #include "app/forms.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListBehaviours.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
+#include "ui/Guard.h"
+#include "ui/ListBehaviours.h"
 
 TForm8::TForm8(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
     setWindowTitle(QStringLiteral("Операции"));

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "app/ui/EditForm.h"
-#include "app/ui/ListForm.h"
 #include "data/Dataset.h"
+#include "ui/EditForm.h"
+#include "ui/ListForm.h"
 
 class QLineEdit;
 

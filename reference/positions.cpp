@@ -5,12 +5,12 @@
 #include <QLineEdit>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListBehaviours.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "reference/lookups.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/Guard.h"
+#include "ui/ListBehaviours.h"
 
 TForm26::TForm26(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
     setWindowTitle(QStringLiteral("Должности"));

@@ -10,17 +10,17 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbText.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/Messages.h"
-#include "app/ui/PickerRow.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "reference/items.h"
 #include "reference/operation_editor.h"
+#include "ui/DbGrid.h"
+#include "ui/DbText.h"
+#include "ui/Guard.h"
+#include "ui/ListBehaviours.h"
+#include "ui/Messages.h"
+#include "ui/PickerRow.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ui/FormBase.h"
-#include "app/ui/ListForm.h"
 #include "data/Dataset.h"
+#include "ui/FormBase.h"
+#include "ui/ListForm.h"
 
 class DbGrid;
 class DbText;

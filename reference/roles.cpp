@@ -8,11 +8,11 @@
 #include <QShowEvent>
 
 #include "app/forms.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListBehaviours.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "reference/lookups.h"
+#include "ui/Guard.h"
+#include "ui/ListBehaviours.h"
 
 TForm32::TForm32(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
     setWindowTitle(QStringLiteral("Роли"));

@@ -7,14 +7,14 @@
 #include <QScopeGuard>
 
 #include "app/forms.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/PickerRow.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "reference/contractors.h"
 #include "reference/persons.h"
 #include "shipping/shipment_lines.h"
+#include "ui/Guard.h"
+#include "ui/ListBehaviours.h"
+#include "ui/PickerRow.h"
 
 namespace {
 

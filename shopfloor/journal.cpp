@@ -10,14 +10,14 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/Guard.h"
 #include "data/DataModule.h"
 #include "data/Feedback.h"
 #include "shopfloor/reports.h"
 #include "shopfloor/time_grids.h"
 #include "shopfloor/time_sheet.h"
 #include "shopfloor/work_record.h"
+#include "ui/DbGrid.h"
+#include "ui/Guard.h"
 
 namespace {
 

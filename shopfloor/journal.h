@@ -4,7 +4,7 @@
 #include <QDate>
 
 #include "app/LoginRights.h"
-#include "app/ui/FormBase.h"
+#include "ui/FormBase.h"
 
 class Dataset;
 class DbGrid;

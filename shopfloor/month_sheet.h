@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/ui/DatasetModel.h"
+#include "ui/DatasetModel.h"
 
 // What the time sheet and the monthly time grids share: the month names of their boxes, the day
 // columns d1..d31 and the colours that mark days off and the days a month does not have.

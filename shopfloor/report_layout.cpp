@@ -15,11 +15,11 @@
 #include <QToolBar>
 #include <vector>
 
-#include "app/ui/Display.h"
-#include "app/ui/Guard.h"
-#include "app/ui/Messages.h"
-#include "app/ui/XlsxBook.h"
 #include "data/Dataset.h"
+#include "ui/Display.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
+#include "ui/XlsxBook.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/ui/Display.h"
-#include "app/ui/Guard.h"
 #include "data/DataModule.h"
 #include "data/Feedback.h"
+#include "ui/Display.h"
+#include "ui/Guard.h"
 
 namespace period_reports {
 

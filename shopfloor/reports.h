@@ -3,9 +3,9 @@
 #include <QDate>
 #include <functional>
 
-#include "app/ui/FormBase.h"
 #include "shopfloor/report_layout.h"
 #include "shopfloor/spreadsheet.h"
+#include "ui/FormBase.h"
 
 class Dataset;
 class QDateEdit;

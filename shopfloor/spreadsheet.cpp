@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/ui/Messages.h"
-#include "app/ui/XlsxBook.h"
+#include "ui/Messages.h"
+#include "ui/XlsxBook.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ struct CellStyle {
 // to the user here, in the plant's long-standing words, and the caller only sees -1.
 //
 // Tests point the documents folder elsewhere and keep the desktop from opening the file through
-// workbooks::setDocumentsFolder() and workbooks::setOpener() (app/ui/XlsxBook.h).
+// workbooks::setDocumentsFolder() and workbooks::setOpener() (ui/XlsxBook.h).
 class Spreadsheet {
 public:
     enum class Variant { Reports, TimeSheet };

@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/DbText.h"
-#include "app/ui/Guard.h"
 #include "data/DataModule.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/DbText.h"
+#include "ui/Guard.h"
 
 namespace {
 

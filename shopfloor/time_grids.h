@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QVector>
 
-#include "app/ui/FormBase.h"
 #include "data/Dataset.h"
 #include "shopfloor/month_sheet.h"
+#include "ui/FormBase.h"
 
 class DbGrid;
 class DbLookupCombo;

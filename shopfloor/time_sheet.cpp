@@ -10,14 +10,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/DbGrid.h"
-#include "app/ui/Guard.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/Feedback.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "shopfloor/report_layout.h"
+#include "ui/DbGrid.h"
+#include "ui/Guard.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QVector>
 
-#include "app/ui/FormBase.h"
 #include "shopfloor/month_sheet.h"
 #include "shopfloor/spreadsheet.h"
+#include "ui/FormBase.h"
 
 class Dataset;
 class DbGrid;

@@ -12,14 +12,6 @@
 #include <cmath>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/DbText.h"
-#include "app/ui/Display.h"
-#include "app/ui/Guard.h"
-#include "app/ui/KeyFilters.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/Messages.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
@@ -29,6 +21,14 @@
 #include "production/reserve.h"
 #include "reference/persons.h"
 #include "shopfloor/journal.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/DbText.h"
+#include "ui/Display.h"
+#include "ui/Guard.h"
+#include "ui/KeyFilters.h"
+#include "ui/ListBehaviours.h"
+#include "ui/Messages.h"
 #include "warehouse/issue.h"
 
 namespace {

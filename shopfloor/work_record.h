@@ -2,8 +2,8 @@
 
 #include <QDate>
 
-#include "app/ui/EditForm.h"
 #include "data/Dataset.h"
+#include "ui/EditForm.h"
 
 class DbGrid;
 class DbLookupCombo;

@@ -6,11 +6,11 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListBehaviours.h"
 #include "data/DataModule.h"
 #include "shipping/shipment_requests.h"
+#include "ui/DbGrid.h"
+#include "ui/Guard.h"
+#include "ui/ListBehaviours.h"
 #include "warehouse/production_receipts.h"
 #include "warehouse/transfer.h"
 

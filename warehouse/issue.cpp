@@ -9,15 +9,15 @@
 #include <functional>
 #include <initializer_list>
 
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/Display.h"
-#include "app/ui/KeyFilters.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/Messages.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/Display.h"
+#include "ui/KeyFilters.h"
+#include "ui/ListBehaviours.h"
+#include "ui/Messages.h"
 #include "warehouse/reserve_statement.h"
 
 namespace {

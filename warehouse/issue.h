@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ui/EditForm.h"
 #include "data/Dataset.h"
 #include "production/request_line.h"
+#include "ui/EditForm.h"
 
 class DbLookupCombo;
 class QLabel;

@@ -8,11 +8,11 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/Guard.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/Guard.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/FormBase.h"
 #include "data/Dataset.h"
+#include "ui/FormBase.h"
 
 class DbGrid;
 class DbLookupCombo;

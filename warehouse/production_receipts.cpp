@@ -10,17 +10,17 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/DbText.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/Messages.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/FreshRow.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "production/request_line.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/DbText.h"
+#include "ui/Guard.h"
+#include "ui/ListBehaviours.h"
+#include "ui/Messages.h"
 #include "warehouse/finished_goods.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/Guard.h"
 #include "production/demand.h"
+#include "ui/DbGrid.h"
+#include "ui/Guard.h"
 #include "warehouse/receipts.h"
 #include "warehouse/transfer.h"
 

@@ -13,20 +13,20 @@
 #include <cmath>
 
 #include "app/forms.h"
-#include "app/ui/Buttons.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbText.h"
-#include "app/ui/Guard.h"
-#include "app/ui/KeyFilters.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/Messages.h"
-#include "app/ui/PickerRow.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "production/request_line.h"
 #include "reference/items.h"
+#include "ui/Buttons.h"
+#include "ui/DbGrid.h"
+#include "ui/DbText.h"
+#include "ui/Guard.h"
+#include "ui/KeyFilters.h"
+#include "ui/ListBehaviours.h"
+#include "ui/Messages.h"
+#include "ui/PickerRow.h"
 
 namespace {
 

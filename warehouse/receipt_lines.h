@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ui/EditForm.h"
-#include "app/ui/FormBase.h"
 #include "data/Dataset.h"
+#include "ui/EditForm.h"
+#include "ui/FormBase.h"
 
 class DbGrid;
 class DbText;

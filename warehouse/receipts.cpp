@@ -9,17 +9,17 @@
 #include <QScopeGuard>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/Guard.h"
-#include "app/ui/KeyFilters.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/Messages.h"
-#include "app/ui/PickerRow.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "reference/contractors.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/Guard.h"
+#include "ui/KeyFilters.h"
+#include "ui/ListBehaviours.h"
+#include "ui/Messages.h"
+#include "ui/PickerRow.h"
 #include "warehouse/receipt_lines.h"
 
 namespace {

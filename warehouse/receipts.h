@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ui/EditForm.h"
-#include "app/ui/ListForm.h"
 #include "data/Dataset.h"
+#include "ui/EditForm.h"
+#include "ui/ListForm.h"
 
 class DbLookupCombo;
 class PickerRow;

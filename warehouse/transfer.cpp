@@ -5,18 +5,18 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/DbText.h"
-#include "app/ui/Display.h"
-#include "app/ui/Guard.h"
-#include "app/ui/KeyFilters.h"
-#include "app/ui/ListBehaviours.h"
-#include "app/ui/Messages.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "production/request_line.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/DbText.h"
+#include "ui/Display.h"
+#include "ui/Guard.h"
+#include "ui/KeyFilters.h"
+#include "ui/ListBehaviours.h"
+#include "ui/Messages.h"
 
 namespace {
 

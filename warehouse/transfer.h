@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "app/ui/EditForm.h"
 #include "data/Dataset.h"
+#include "ui/EditForm.h"
 
 class DbLookupCombo;
 class DbText;

@@ -84,9 +84,50 @@ void* Statement::checkedHandle() const {
     return m_stmt;
 }
 
-void Statement::execDirect(const QString& sql) {
+namespace {
+
+SQLSMALLINT sqlType(Parameter::Type type) {
+    switch (type) {
+        case Parameter::Type::Integer:
+            return SQL_INTEGER;
+        case Parameter::Type::BigInt:
+            return SQL_BIGINT;
+        case Parameter::Type::Numeric:
+            return SQL_NUMERIC;
+        case Parameter::Type::Double:
+            return SQL_DOUBLE;
+        case Parameter::Type::Date:
+            return SQL_TYPE_DATE;
+        case Parameter::Type::Text:
+            break;
+    }
+    return SQL_VARCHAR;
+}
+
+}  // namespace
+
+void Statement::execDirect(const QString& sql, const std::vector<Parameter>& parameters) {
     unbindAll();
     SQLFreeStmt(stmt(m_stmt), SQL_CLOSE);
+    SQLFreeStmt(stmt(m_stmt), SQL_RESET_PARAMS);
+    m_parameters = parameters;
+    m_parameterLengths.assign(m_parameters.size(), 0);
+    for (size_t i = 0; i < m_parameters.size(); ++i) {
+        Parameter& p = m_parameters[i];
+        if (p.value.contains('\0'))
+            throw InputError(
+                QStringLiteral("Значение содержит недопустимый символ с кодом 0; команда не "
+                               "отправлена. Удалите этот символ и повторите."));
+        m_parameterLengths[i] = p.null ? SQL_NULL_DATA : SQLLEN(p.value.size());
+        const SQLSMALLINT type = sqlType(p.type);
+        const SQLULEN size = type == SQL_NUMERIC ? 38 : SQLULEN(qMax<qsizetype>(p.value.size(), 1));
+        const SQLSMALLINT scale = type == SQL_NUMERIC ? 12 : 0;
+        const SQLRETURN rc =
+            SQLBindParameter(stmt(m_stmt), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, type,
+                             size, scale, p.value.data(), SQLLEN(p.value.size()),
+                             reinterpret_cast<SQLLEN*>(&m_parameterLengths[i]));
+        if (!succeeded(rc)) fail(QStringLiteral("Драйвер ODBC не принял значение параметра"));
+    }
     m_hasResult = false;
     // The driver ends the text at a NUL character: the rest would be lost or give a raw syntax
     // error. sql::text refuses such a value first, quoting it; this is the last line of defence

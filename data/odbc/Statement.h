@@ -9,6 +9,16 @@ namespace odbc {
 
 class Connection;
 
+// A value for a parameter marker '?' of a statement text, as the driver is given it: always as
+// UTF-8 text, with the SQL type telling the server how to read it. A Text value reaches the
+// server untyped, like a quoted literal, so the column it goes to decides its type.
+struct Parameter {
+    enum class Type { Integer, BigInt, Numeric, Double, Text, Date };
+    Type type = Type::Text;
+    QByteArray value;
+    bool null = false;
+};
+
 // How a result column is read in the block fetch.
 enum class BindAs { Int64, Double, Text, Date, Timestamp };
 
@@ -41,8 +51,9 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    // Runs the text and stands on its first result.
-    void execDirect(const QString& sql);
+    // Runs the text and stands on its first result. `parameters` fill the text's '?' markers
+    // in order; the driver sends them apart from the text.
+    void execDirect(const QString& sql, const std::vector<Parameter>& parameters = {});
     // Moves to the next result of the text; false when there is none.
     bool nextResult();
     // Reads past every remaining result.
@@ -89,6 +100,8 @@ private:
     // Values and indicators of every bound column, slot after slot; the driver writes a block at
     // the bound addresses plus m_bindOffset, which selects the slot.
     std::vector<char> m_buffers;
+    std::vector<Parameter> m_parameters;  // bound while the statement runs
+    std::vector<qint64> m_parameterLengths;
     qint64 m_slotBytes = 0;
     qint64 m_bindOffset = 0;
     quint64 m_fetched = 0;  // rows of the last fetch

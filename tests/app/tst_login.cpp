@@ -13,11 +13,11 @@
 #include "app/Termination.h"
 #include "app/VersionCheck.h"
 #include "app/forms.h"
-#include "app/ui/FormBase.h"
-#include "app/ui/Messages.h"
 #include "common/TestDb.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "ui/FormBase.h"
+#include "ui/Messages.h"
 
 // The main window creates the data module and the login window itself, so this test puts its
 // seams in place before creating the windows rather than through installSeams().

@@ -4,7 +4,7 @@
 
 #include "app/AppStyle.h"
 #include "app/BuildStamp.h"
-#include "app/ui/Messages.h"
+#include "ui/Messages.h"
 
 class TestStartup : public QObject {
     Q_OBJECT

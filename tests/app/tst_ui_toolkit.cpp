@@ -19,18 +19,18 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/DbText.h"
-#include "app/ui/FormBase.h"
-#include "app/ui/Guard.h"
-#include "app/ui/KeyFilters.h"
-#include "app/ui/Messages.h"
 #include "common/TestDb.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
 #include "data/Feedback.h"
 #include "data/odbc/Connection.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/DbText.h"
+#include "ui/FormBase.h"
+#include "ui/Guard.h"
+#include "ui/KeyFilters.h"
+#include "ui/Messages.h"
 
 namespace {
 

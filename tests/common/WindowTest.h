@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/ui/FormBase.h"
-#include "app/ui/Messages.h"
 #include "common/TestDb.h"
 #include "data/Dataset.h"
+#include "ui/FormBase.h"
+#include "ui/Messages.h"
 
 // What the tests of the windows share: every message box is recorded and answered (Yes/No
 // boxes with m_answer), every modal window is handed to m_drive (closed unanswered when it is

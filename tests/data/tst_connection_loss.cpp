@@ -9,9 +9,6 @@
 #include "app/Termination.h"
 #include "app/VersionCheck.h"
 #include "app/forms.h"
-#include "app/ui/FormBase.h"
-#include "app/ui/Guard.h"
-#include "app/ui/Messages.h"
 #include "common/LinkCutter.h"
 #include "common/TestDb.h"
 #include "data/Command.h"
@@ -21,6 +18,9 @@
 #include "data/DbError.h"
 #include "data/Transaction.h"
 #include "data/odbc/Connection.h"
+#include "ui/FormBase.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
 
 class TestConnectionLoss : public QObject {
     Q_OBJECT

@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "app/ui/KeyFilters.h"
-#include "app/ui/Messages.h"
 #include "common/TestDb.h"
 #include "data/Command.h"
 #include "data/Dataset.h"
@@ -16,6 +14,8 @@
 #include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "data/odbc/Connection.h"
+#include "ui/KeyFilters.h"
+#include "ui/Messages.h"
 
 class TestSlippingValues : public QObject {
     Q_OBJECT

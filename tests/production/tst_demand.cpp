@@ -3,10 +3,10 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "production/demand.h"
+#include "ui/DbGrid.h"
 #include "warehouse/raw_stock.h"
 
 class TestDemand : public WindowTest {

@@ -6,17 +6,17 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/DbText.h"
-#include "app/ui/FormBase.h"
-#include "app/ui/Messages.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "production/requests.h"
 #include "reference/contractors.h"
 #include "reference/items.h"
 #include "reference/persons.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/DbText.h"
+#include "ui/FormBase.h"
+#include "ui/Messages.h"
 
 class TestRequests : public WindowTest {
     Q_OBJECT

@@ -3,13 +3,13 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbText.h"
-#include "app/ui/Guard.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "production/current_production.h"
 #include "production/reserve.h"
+#include "ui/DbGrid.h"
+#include "ui/DbText.h"
+#include "ui/Guard.h"
 #include "warehouse/issue.h"
 
 namespace {

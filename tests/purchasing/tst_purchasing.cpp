@@ -8,7 +8,6 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "production/reserve.h"
@@ -17,6 +16,7 @@
 #include "reference/contractors.h"
 #include "reference/items.h"
 #include "reference/persons.h"
+#include "ui/DbGrid.h"
 #include "warehouse/issue.h"
 #include "warehouse/receipt_lines.h"
 #include "warehouse/receipts.h"

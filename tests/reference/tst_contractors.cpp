@@ -3,15 +3,15 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/FormBase.h"
-#include "app/ui/Messages.h"
 #include "common/TestDb.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "reference/contractors.h"
 #include "reference/items.h"
 #include "reference/nomenclature.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/FormBase.h"
+#include "ui/Messages.h"
 
 class TestContractors : public WindowTest {
     Q_OBJECT

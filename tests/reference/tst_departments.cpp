@@ -5,14 +5,14 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/FormBase.h"
-#include "app/ui/Messages.h"
 #include "common/TestDb.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "reference/departments.h"
 #include "reference/roles.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/FormBase.h"
+#include "ui/Messages.h"
 
 class TestDepartments : public WindowTest {
     Q_OBJECT

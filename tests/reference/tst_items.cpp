@@ -3,12 +3,12 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/FormBase.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "reference/items.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/FormBase.h"
 
 class TestItems : public WindowTest {
     Q_OBJECT

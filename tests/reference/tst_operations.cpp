@@ -3,12 +3,12 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/FormBase.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "reference/operation_editor.h"
 #include "reference/operations.h"
+#include "ui/DbGrid.h"
+#include "ui/FormBase.h"
 
 class TestOperations : public WindowTest {
     Q_OBJECT

@@ -5,14 +5,14 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/FormBase.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "reference/items.h"
 #include "reference/operation_editor.h"
 #include "reference/operations.h"
 #include "reference/processes.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/FormBase.h"
 
 class TestProcesses : public WindowTest {
     Q_OBJECT

@@ -18,10 +18,6 @@
 #include <functional>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/EditForm.h"
-#include "app/ui/Guard.h"
-#include "app/ui/ListForm.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "production/current_production.h"
@@ -48,6 +44,10 @@
 #include "shopfloor/time_grids.h"
 #include "shopfloor/time_sheet.h"
 #include "shopfloor/work_record.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/EditForm.h"
+#include "ui/Guard.h"
+#include "ui/ListForm.h"
 #include "warehouse/finished_goods.h"
 #include "warehouse/issue.h"
 #include "warehouse/movements.h"

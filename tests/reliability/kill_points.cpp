@@ -26,9 +26,6 @@
 #include <optional>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/Guard.h"
 #include "common/LinkCutter.h"
 #include "common/WindowTest.h"
 #include "data/ConnectionStrings.h"
@@ -50,6 +47,9 @@
 #include "shopfloor/journal.h"
 #include "shopfloor/time_sheet.h"
 #include "shopfloor/work_record.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/Guard.h"
 #include "warehouse/finished_goods.h"
 #include "warehouse/issue.h"
 #include "warehouse/production_receipts.h"

@@ -7,8 +7,6 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "production/current_production.h"
@@ -24,6 +22,8 @@
 #include "shipping/shipment_requests.h"
 #include "shopfloor/journal.h"
 #include "shopfloor/work_record.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
 #include "warehouse/finished_goods.h"
 #include "warehouse/issue.h"
 #include "warehouse/movements.h"

@@ -13,12 +13,12 @@
 #include <optional>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
 #include "common/OtherWorkstation.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "shipping/shipment_lines.h"
 #include "shipping/shipment_requests.h"
+#include "ui/DbLookupCombo.h"
 
 class TestShipmentLines : public WindowTest {
     Q_OBJECT

@@ -12,13 +12,13 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/XlsxBook.h"
 #include "common/WindowTest.h"
 #include "common/Workbook.h"
 #include "data/DataModule.h"
 #include "shopfloor/journal.h"
 #include "shopfloor/report_layout.h"
 #include "shopfloor/reports.h"
+#include "ui/XlsxBook.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <QHeaderView>
 #include <QtTest>
 
-#include "app/ui/DbGrid.h"
-#include "app/ui/XlsxBook.h"
 #include "common/WindowTest.h"
 #include "common/Workbook.h"
 #include "data/DataModule.h"
 #include "shopfloor/spreadsheet.h"
+#include "ui/DbGrid.h"
+#include "ui/XlsxBook.h"
 
 using Cell = Workbook::Cell;
 

@@ -5,14 +5,14 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/DbText.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "shopfloor/journal.h"
 #include "shopfloor/time_grids.h"
 #include "shopfloor/time_sheet.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/DbText.h"
 
 using Mode = TForm78::Mode;
 Q_DECLARE_METATYPE(TForm78::Mode)

@@ -5,13 +5,13 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
 #include "common/WindowTest.h"
 #include "common/Workbook.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
 #include "shopfloor/report_layout.h"
 #include "shopfloor/time_sheet.h"
+#include "ui/DbGrid.h"
 
 namespace {
 

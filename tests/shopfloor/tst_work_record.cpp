@@ -7,8 +7,6 @@
 
 #include "app/LoginRights.h"
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
@@ -18,6 +16,8 @@
 #include "reference/persons.h"
 #include "shopfloor/journal.h"
 #include "shopfloor/work_record.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
 #include "warehouse/issue.h"
 
 namespace {

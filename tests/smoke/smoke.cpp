@@ -16,8 +16,8 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "app/forms.h"
-#include "app/ui/FormBase.h"
-#include "app/ui/Messages.h"
+#include "ui/FormBase.h"
+#include "ui/Messages.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
 #include "common/OtherWorkstation.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "production/current_production.h"
 #include "production/reserve.h"
+#include "ui/DbLookupCombo.h"
 #include "warehouse/issue.h"
 
 class TestIssue : public WindowTest {

@@ -3,10 +3,10 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
 #include "warehouse/finished_goods.h"
 #include "warehouse/movements.h"
 #include "warehouse/transfer.h"

@@ -5,10 +5,10 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
 #include "warehouse/finished_goods.h"
 #include "warehouse/production_receipts.h"
 

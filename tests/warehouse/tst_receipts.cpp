@@ -10,13 +10,13 @@
 #include <optional>
 
 #include "app/forms.h"
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
 #include "common/OtherWorkstation.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "reference/contractors.h"
 #include "reference/items.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
 #include "warehouse/raw_stock.h"
 #include "warehouse/receipt_lines.h"
 #include "warehouse/receipts.h"

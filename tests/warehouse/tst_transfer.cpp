@@ -3,10 +3,10 @@
 #include <QtTest>
 
 #include "app/forms.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/DbText.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/DbText.h"
 #include "warehouse/finished_goods.h"
 #include "warehouse/production_receipts.h"
 #include "warehouse/raw_stock.h"

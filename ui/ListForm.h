@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/ui/DbGrid.h"
-#include "app/ui/FormBase.h"
-#include "app/ui/ListBehaviours.h"
+#include "ui/DbGrid.h"
+#include "ui/FormBase.h"
+#include "ui/ListBehaviours.h"
 
 namespace odbc {
 class Connection;

@@ -1,11 +1,11 @@
-#include "app/ui/Guard.h"
+#include "ui/Guard.h"
 
 #include <QStringList>
 #include <exception>
 
-#include "app/ui/BusyPointer.h"
-#include "app/ui/Messages.h"
 #include "data/DbError.h"
+#include "ui/BusyPointer.h"
+#include "ui/Messages.h"
 
 namespace {
 

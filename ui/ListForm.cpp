@@ -1,4 +1,4 @@
-#include "app/ui/ListForm.h"
+#include "ui/ListForm.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
-#include "app/ui/DbText.h"
+#include "ui/DbText.h"
 
-#include "app/ui/Display.h"
+#include "ui/Display.h"
 
 DbText::DbText(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);  // values from the database are never markup

@@ -1,8 +1,8 @@
-#include "app/ui/DbLookupCombo.h"
+#include "ui/DbLookupCombo.h"
 
 #include <QWheelEvent>
 
-#include "app/ui/Display.h"
+#include "ui/Display.h"
 
 namespace {
 

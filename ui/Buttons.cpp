@@ -1,4 +1,4 @@
-#include "app/ui/Buttons.h"
+#include "ui/Buttons.h"
 
 #include <QPushButton>
 

@@ -3,7 +3,7 @@
 #include <QPersistentModelIndex>
 #include <QTableView>
 
-#include "app/ui/DatasetModel.h"
+#include "ui/DatasetModel.h"
 
 // The data-aware grid of the list windows: a read-only QTableView over a Dataset with whole-row
 // selection that moves the dataset's cursor and follows it, fixed row heights, column widths

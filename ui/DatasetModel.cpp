@@ -1,10 +1,10 @@
-#include "app/ui/DatasetModel.h"
+#include "ui/DatasetModel.h"
 
 #include <QBrush>
 #include <QDebug>
 #include <QFont>
 
-#include "app/ui/Display.h"
+#include "ui/Display.h"
 
 DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
 

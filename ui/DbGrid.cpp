@@ -1,4 +1,4 @@
-#include "app/ui/DbGrid.h"
+#include "ui/DbGrid.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "app/ui/Guard.h"
-#include "app/ui/Messages.h"
-#include "app/ui/XlsxBook.h"
 #include "data/Feedback.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
+#include "ui/XlsxBook.h"
 
 namespace {
 

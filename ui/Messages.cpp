@@ -1,7 +1,9 @@
-#include "app/ui/Messages.h"
+#include "ui/Messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+
+#include "ui/UserWait.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ QWidget* boxParent() {
 
 QMessageBox::StandardButton Messages::show(const QString& caption, const QString& text,
                                            MsgIcon icon, MsgButtons buttons) {
+    // Reported, but still shown: the user must read what happened.
+    userwait::mayWait(caption + QStringLiteral(": ") + text);
     // A copy: the responder may replace itself while it answers.
     if (const Responder r = responder()) return r(MessageRecord{caption, text, icon, buttons});
 

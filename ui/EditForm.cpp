@@ -1,11 +1,11 @@
-#include "app/ui/EditForm.h"
+#include "ui/EditForm.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/ui/Guard.h"
+#include "ui/Guard.h"
 
 EditForm::EditForm(QWidget* parent) : FormBase(parent) {
     m_saveButton = new QPushButton(QStringLiteral("Записать"), this);

@@ -1,4 +1,4 @@
-#include "app/ui/XlsxBook.h"
+#include "ui/XlsxBook.h"
 
 #include <xlsxwriter.h>
 
@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/ui/Messages.h"
+#include "ui/Messages.h"
 
 namespace {
 

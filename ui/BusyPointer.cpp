@@ -1,10 +1,10 @@
-#include "app/ui/BusyPointer.h"
+#include "ui/BusyPointer.h"
 
 #include <QApplication>
 #include <QThread>
 
-#include "app/ui/Guard.h"
 #include "data/Feedback.h"
+#include "ui/Guard.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/ui/KeyFilters.h"
+#include "ui/KeyFilters.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -7,9 +7,9 @@
 #include <QValidator>
 #include <memory>
 
-#include "app/ui/Messages.h"
 #include "data/DbError.h"
 #include "data/SqlText.h"
+#include "ui/Messages.h"
 
 namespace {
 

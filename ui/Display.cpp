@@ -1,4 +1,4 @@
-#include "app/ui/Display.h"
+#include "ui/Display.h"
 
 #include "data/Dataset.h"
 

@@ -1,9 +1,11 @@
-#include "app/ui/FormBase.h"
+#include "ui/FormBase.h"
 
 #include <QIcon>
 #include <QLayout>
 #include <QScreen>
 #include <QShowEvent>
+
+#include "ui/UserWait.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ void FormBase::centreOnScreen() {
 }
 
 int FormBase::showModal() {
+    if (!userwait::mayWait(windowTitle())) return QDialog::Rejected;
     // A copy: the hook may be replaced while a nested window is being driven.
     if (const ModalHook hook = modalHook()) {
         setResult(0);

@@ -1,4 +1,4 @@
-#include "app/ui/PickerRow.h"
+#include "ui/PickerRow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/ui/FirstPaint.h"
+#include "ui/FirstPaint.h"
 
 #include <QEvent>
 #include <QTimer>

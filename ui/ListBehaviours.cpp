@@ -1,18 +1,18 @@
-#include "app/ui/ListBehaviours.h"
+#include "ui/ListBehaviours.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWheelEvent>
 
-#include "app/ui/DbGrid.h"
-#include "app/ui/DbLookupCombo.h"
-#include "app/ui/FormBase.h"
-#include "app/ui/Guard.h"
-#include "app/ui/Messages.h"
 #include "data/Command.h"
 #include "data/Dataset.h"
 #include "data/SqlParams.h"
 #include "data/Transaction.h"
+#include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/FormBase.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
 
 namespace behaviours {
 
