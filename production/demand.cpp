@@ -6,11 +6,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include "data/Command.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
-#include "data/Transaction.h"
-#include "production/request_line.h"
+#include "plant/production.h"
 #include "ui/Buttons.h"
 #include "ui/DbGrid.h"
 #include "ui/Guard.h"
@@ -28,17 +25,6 @@ constexpr qint64 paintKind = 7;
 const QString paintLineSql = QStringLiteral(
     "SELECT so.id_stock, so.id_gds FROM stk_stocks.spec_out so, mnf_app.app_spec as2 where "
     "so.id_gds = as2.id_ral and so.id_app_spec=:id_app_spec");
-
-const QString operationsSql = QStringLiteral(
-    "SELECT as1.id , as1.cnt, pt.id as id_tp, o.id as id_operation, o.orderby from "
-    "mnf_proc_tech.proc_tech pt, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, "
-    "mnf_operation.operation o, mnf_operation.operation_type ot where id_ii = ii.id and "
-    "as1.state=1 and pt.id_inventory_items = ii.id and o.id_proc_tech = pt.id and o.id_type "
-    "=ot.id and as1.id=:id_app_spec");
-
-const QString paintTotalSql = QStringLiteral(
-    "SELECT (so.price*so.cnt_gds)::t_money as price, so.id_stock_out FROM stk_stocks.spec_out so "
-    "where so.id_gds = :ii_id and id_app_spec=:id_app_spec");
 
 const QString demandSql = QStringLiteral(
     "select sum(as2.cnt*ii.massa) as all_gds_need, sum(as2.cnt*ii.massa)- (case (select "
@@ -59,18 +45,10 @@ int toBuySign(const Dataset& ds, int row) {
 
 }  // namespace
 
-TForm47::TForm47(QWidget* parent)
-    : FormBase(parent),
-      m_paintLine(&DataModule6->ADO_DB, this),
-      m_operations(&DataModule6->ADO_DB, this),
-      m_paintTotal(&DataModule6->ADO_DB, this) {
+TForm47::TForm47(QWidget* parent) : FormBase(parent), m_paintLine(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Потребность ТМЦ (47)"));
     m_paintLine.setObjectName(QStringLiteral("ral_stk"));
     m_paintLine.setSql(paintLineSql);
-    m_operations.setObjectName(QStringLiteral("tp_operation"));
-    m_operations.setSql(operationsSql);
-    m_paintTotal.setObjectName(QStringLiteral("ral_price"));
-    m_paintTotal.setSql(paintTotalSql);
 
     m_linesGrid = new DbGrid(this);
     m_linesGrid->setObjectName(QStringLiteral("DBGridEh1"));
@@ -124,11 +102,7 @@ void TForm47::releaseCurrent() {
         return;
     }
     const qint64 line = lines.field(QStringLiteral("id_app_spec")).asInteger();
-    const auto closeQueries = qScopeGuard([this] {
-        m_operations.close();
-        m_paintTotal.close();
-        m_paintLine.close();
-    });
+    const auto closeQueries = qScopeGuard([this] { m_paintLine.close(); });
     m_paintLine.close();
     m_paintLine.setParam(QStringLiteral("id_app_spec"), line);
     m_paintLine.open();
@@ -141,57 +115,14 @@ void TForm47::releaseCurrent() {
     const qint64 paintItem =
         m_paintLine.isEmpty() ? 0 : m_paintLine.field(QStringLiteral("id_gds")).asInteger();
     const int recNo = lines.recNo();
-    const QString refusal =
-        writeRelease(line, paintItem, lines.field(QStringLiteral("all_price_gds")).asFloat());
-    if (!refusal.isEmpty()) {
-        Messages::error(refusal);
+    const Outcome o = production::releaseMaterials(
+        db(), line, paintItem,
+        Decimal::stored(lines.field(QStringLiteral("all_price_gds")).asString()));
+    if (!o) {
+        Messages::error(o.refusal());
         return;
     }
     behaviours::reopenAt(lines, recNo);
-}
-
-QString TForm47::writeRelease(qint64 line, qint64 paintItem, double blankTotal) {
-    const QString lineKey = sql::key(line);
-    Transaction t(db());
-    // A line released on two workstations at once gets one plan: the second waits here and
-    // then finds the line in production, with no operations left to copy.
-    runStatement(DataModule6->ADO_DB, QStringLiteral("select id from mnf_app.app_spec where id=") +
-                                          lineKey + QStringLiteral(" for update"));
-    m_operations.close();
-    m_operations.setParam(QStringLiteral("id_app_spec"), line);
-    m_operations.open();
-    if (m_operations.isEmpty()) return QStringLiteral("Нет операций!");
-
-    const Dataset& ops = m_operations;
-    const int process = ops.fieldIndex(QStringLiteral("id_tp"));
-    const int operation = ops.fieldIndex(QStringLiteral("id_operation"));
-    const int pieces = ops.fieldIndex(QStringLiteral("cnt"));
-    const int position = ops.fieldIndex(QStringLiteral("orderby"));
-    for (int row = 0; row < ops.recordCount(); ++row)
-        runStatement(DataModule6->ADO_DB,
-                     QStringLiteral("INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, "
-                                    "operation_id, done, cnt, orderby)VALUES(") +
-                         lineKey + QStringLiteral(", ") + sql::key(ops.integer(row, process)) +
-                         QStringLiteral(", ") + sql::key(ops.integer(row, operation)) +
-                         QStringLiteral(", 0, ") + NormalizeDecimal(ops.text(row, pieces)) +
-                         QStringLiteral(", ") + sql::key(ops.integer(row, position)) +
-                         QLatin1Char(')'));
-
-    m_paintTotal.close();
-    m_paintTotal.setParam(QStringLiteral("ii_id"), paintItem);
-    m_paintTotal.setParam(QStringLiteral("id_app_spec"), line);
-    m_paintTotal.open();
-    const double paint =
-        m_paintTotal.isEmpty() ? 0 : m_paintTotal.field(QStringLiteral("price")).asFloat();
-
-    runStatement(
-        DataModule6->ADO_DB,
-        QStringLiteral("UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=") + lineKey);
-    runStatement(DataModule6->ADO_DB,
-                 QStringLiteral("UPDATE mnf_app.app_spec SET state=2, gds_price=") +
-                     sqlQuantity(blankTotal + paint) + QStringLiteral(" WHERE id=") + lineKey);
-    t.commit();
-    return {};
 }
 
 // ---------------------------------------------------------------------------------------------

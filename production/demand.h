@@ -21,13 +21,8 @@ public:
 
 private:
     void releaseCurrent();
-    // The statements of a release in one transaction; an empty text when written, otherwise
-    // the refusal to show (nothing is then written).
-    QString writeRelease(qint64 line, qint64 paintItem, double blankTotal);
 
     Dataset m_paintLine;           // "ral_stk": the paint line of a request line
-    Dataset m_operations;          // "tp_operation": the operations of the line's product
-    Dataset m_paintTotal;          // "ral_price": what the paint line costs
     DbGrid* m_linesGrid;           // "DBGridEh1"
     QPushButton* m_releaseButton;  // "Button1": "Отгрузить"
     QPushButton* m_exitButton;     // "Button4": "Выход"

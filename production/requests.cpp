@@ -15,7 +15,7 @@
 #include "app/forms.h"
 #include "data/DataModule.h"
 #include "data/FreshRow.h"
-#include "data/SqlText.h"
+#include "plant/production.h"
 #include "reference/contractors.h"
 #include "reference/items.h"
 #include "reference/persons.h"
@@ -68,13 +68,6 @@ void pickForHeader(ListForm* list, Dataset& rows) {
     const auto release = qScopeGuard([&rows] { rows.close(); });
     rows.open();
     list->showModal();
-}
-
-// A typed decimal as a number the client can compare; the text was checked by sql::number.
-double typedValue(const QString& typed) {
-    QString t = typed.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return t.toDouble();
 }
 
 }  // namespace
@@ -158,13 +151,11 @@ void TForm41::deleteRequest() {
     if (!Messages::confirmDelete(
             QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?")))
         return;
-    // The lines and their shipment quantities go with the header, all or nothing; the database
-    // cascades too, but the client does not leave that to chance.
-    const QString key = sql::key(id);
-    behaviours::execute(
-        db(), QStringLiteral("delete from mnf_app.app_spec_ship where id_app_doc=") + key +
-                  QStringLiteral(";delete from mnf_app.app_spec where id_app_doc=") + key +
-                  QStringLiteral(";delete from mnf_app.app_doc where id=") + key);
+    // Refused only when a line was taken into work after the count above.
+    if (const Outcome o = production::deleteRequest(db(), id); !o) {
+        Messages::error(o.refusal());
+        return;
+    }
     behaviours::reopenAt(requests, recNo);
 }
 
@@ -321,12 +312,11 @@ void TForm42::deleteLineGroup() {
     }
     const int recNo = m_lines.recNo();
     if (!Messages::confirmDelete(QStringLiteral("Удалить строку?"))) return;
-    const QString where = QStringLiteral(" where id_ii=") + sql::key(idIi) +
-                          QStringLiteral(" and id_ral=") + sql::key(idRal) +
-                          QStringLiteral(" and id_app_doc=") + sql::key(idDoc);
-    behaviours::execute(DataModule6->ADO_DB,
-                        QStringLiteral("delete from  mnf_app.app_spec") + where +
-                            QStringLiteral(";delete from mnf_app.app_spec_ship") + where);
+    if (const Outcome o = production::deleteLineGroup(DataModule6->ADO_DB, idDoc, idIi, idRal);
+        !o) {
+        Messages::error(o.refusal());
+        return;
+    }
     behaviours::reopenAt(m_lines, recNo);
 }
 
@@ -387,22 +377,12 @@ bool TForm43::save() {
         Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
         return false;
     }
-    const QString mnf = sql::date(m_madeOnDate->date());
-    const QString out = sql::date(m_shippedOnDate->date());
+    const production::RequestHeader header{m_contractorId, m_personId, m_madeOnDate->date(),
+                                           m_shippedOnDate->date()};
     if (Tag == 1)
-        behaviours::execute(
-            DataModule6->ADO_DB,
-            QStringLiteral(
-                "INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)VALUES(") +
-                sql::key(m_contractorId) + QStringLiteral(", ") + sql::key(m_personId) +
-                QStringLiteral(", ") + mnf + QStringLiteral(", ") + out + QLatin1Char(')'));
+        production::addRequest(DataModule6->ADO_DB, header);
     else
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("UPDATE mnf_app.app_doc SET id_jur_person=") +
-                                sql::key(m_contractorId) + QStringLiteral(", id_person=") +
-                                sql::key(m_personId) + QStringLiteral(", d_mnf=") + mnf +
-                                QStringLiteral(", d_out=") + out + QStringLiteral(" where id=") +
-                                sql::key(m_requestId));
+        production::changeRequest(DataModule6->ADO_DB, m_requestId, header);
     Dataset& requests = DataModule6->app_doc;
     requests.close();
     requests.open();
@@ -517,17 +497,22 @@ bool TForm44::save() {
     if (!behaviours::allFilled({m_productRow->text(), m_quantityEdit->text(), m_priceEdit->text()}))
         return false;
     // Both numbers are checked before anything is asked or written.
-    const QString cnt =
-        sql::number(m_quantityEdit->text(), QStringLiteral("Количество"), sql::Sign::NonNegative);
-    const QString price =
-        sql::number(m_priceEdit->text(), QStringLiteral("Цена"), sql::Sign::NonNegative);
+    production::NewLine line;
+    line.request = m_requestId;
+    line.product = m_productId;
+    line.blank = m_blankId;
+    line.painted = m_painted;
+    line.colour = chosenColour;
+    line.quantity = Decimal::typed(m_quantityEdit->text(), QStringLiteral("Количество"),
+                                   Decimal::Sign::NonNegative);
+    line.price =
+        Decimal::typed(m_priceEdit->text(), QStringLiteral("Цена"), Decimal::Sign::NonNegative);
 
-    // A colour chosen for a product made without one is not written, so the duplicate is
-    // looked for under the colour that would be written.
-    const int colour = m_painted && chosenColour > 0 ? chosenColour : 0;
+    // The duplicate is looked for under the colour that would be written.
     m_sameLines.setParam(QStringLiteral("id_ii"), m_productId);
     m_sameLines.setParam(QStringLiteral("id_app_doc"), m_requestId);
-    m_sameLines.setParam(QStringLiteral("id_ral"), colour);
+    m_sameLines.setParam(QStringLiteral("id_ral"),
+                         production::colourWritten(m_painted, chosenColour));
     if (freshNumber(m_sameLines, QStringLiteral("cnt")) >= 1) {
         Messages::error(QStringLiteral("Такая позиция есть в спецификации!"));
         return false;
@@ -536,37 +521,22 @@ bool TForm44::save() {
         Messages::error(QStringLiteral("Необходимо указать RAL!"));
         return false;
     }
-    const QString colourText = sql::key(colour);
-
-    const double typedPrice = typedValue(m_priceEdit->text());
-    if (!(typedPrice > 0)) return false;
+    if (!line.price.isPositive()) return false;
 
     // The cost of the product as it is now, also when nobody reopened the query since the pick.
     reopenCost();
     const double costWithVat =
         m_cost.isEmpty() ? 0 : m_cost.field(QStringLiteral("cost_price")).asFloat();
-    if (typedPrice < costWithVat &&
+    if (line.price.toDouble() < costWithVat &&
         !Messages::question(QStringLiteral("Внимание"),
                             QStringLiteral("Цена НИЖЕ себестоимости! Принять цену?"),
                             MsgIcon::Warning))
         return false;
-    const QString cost = NormalizeDecimal(
-        m_cost.isEmpty() ? QString() : m_cost.field(QStringLiteral("cost_price_20")).asString());
-    const QString doc = sql::key(m_requestId);
-    const QString product = sql::key(m_productId);
 
     // The line and its shipment quantity, both or neither.
-    behaviours::execute(
-        DataModule6->ADO_DB,
-        QStringLiteral(
-            "INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral, id_gds, price, "
-            "cost_price, master_id)VALUES(") +
-            product + QStringLiteral(", ") + cnt + QStringLiteral(", ") + doc +
-            QStringLiteral(", ") + colourText + QLatin1Char(',') + sql::key(m_blankId) +
-            QStringLiteral(", ") + price + QStringLiteral(", ") + cost + QStringLiteral(",0);") +
-            QStringLiteral(
-                "INSERT INTO mnf_app.app_spec_ship(id_ii, id_app_doc, id_ral, cnt)VALUES(") +
-            product + QStringLiteral(", ") + doc + QStringLiteral(", ") + colourText +
-            QStringLiteral(", ") + cnt + QLatin1Char(')'));
+    if (const Outcome o = production::addLine(DataModule6->ADO_DB, line); !o) {
+        Messages::error(o.refusal());
+        return false;
+    }
     return true;
 }

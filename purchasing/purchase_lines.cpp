@@ -13,8 +13,8 @@
 #include "app/forms.h"
 #include "data/DataModule.h"
 #include "data/FreshRow.h"
-#include "data/SqlText.h"
-#include "production/request_line.h"
+#include "plant/purchasing.h"
+#include "plant/states.h"
 #include "reference/items.h"
 #include "ui/Buttons.h"
 #include "ui/DbGrid.h"
@@ -62,11 +62,6 @@ const QString itemPickSql = QStringLiteral(
     "ii2.id=pt2.id_gds where (ii.id_type = 3 or ii.id_type = 0) and ii.id<>0 order by ii.marka");
 
 constexpr int itemPickTag = 63;
-
-// Line states: drawn up, out for purchase, taken into a receipt order (2 and above).
-constexpr qint64 lineDrawnUp = 0;
-constexpr qint64 lineToBuy = 1;
-constexpr qint64 lineInStock = 2;
 
 }  // namespace
 
@@ -163,32 +158,24 @@ bool TForm62::drawingUp() const {
 
 void TForm62::switchLine() {
     if (m_lines.isEmpty() || !drawingUp()) return;
-    if (m_lines.field(QStringLiteral("gds_price")).asFloat() == 0) {
-        Messages::error(QStringLiteral("Цена не может быть 0!"));
-        return;
-    }
-    if (m_journal->field(QStringLiteral("id_jur_person")).asInteger() == 0) {
-        Messages::error(QStringLiteral("Необходимо указать контрагента!"));
-        return;
-    }
-    const qint64 state = m_lines.field(QStringLiteral("state")).asInteger();
-    if (state >= lineInStock) return;
-    // Conditional on the state the user saw: a line the warehouse has just taken into a receipt
-    // order is not pulled back; the list read again shows where it is.
-    const qint64 to = state == lineDrawnUp ? lineToBuy : lineDrawnUp;
     const int recNo = m_lines.recNo();
-    behaviours::execute(db(), QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=") +
-                                  sql::key(to) + QStringLiteral(" WHERE id=") +
-                                  sql::key(m_lines.field(QStringLiteral("id")).asInteger()) +
-                                  QStringLiteral(" and state=") + sql::key(state));
+    // The price and the supplier are judged as they are now; the switch goes from the state
+    // the user saw.
+    const Outcome o =
+        purchasing::switchLine(db(), m_lines.field(QStringLiteral("id")).asInteger(),
+                               int(m_lines.field(QStringLiteral("state")).asInteger()));
+    if (!o) {
+        Messages::error(o.refusal());
+        return;
+    }
     reopenLines(recNo);
 }
 
 void TForm62::deleteLine() {
     if (m_lines.isEmpty() || !drawingUp()) return;
     const qint64 state = m_lines.field(QStringLiteral("state")).asInteger();
-    if (state >= lineInStock) return;
-    if (state != lineDrawnUp) {
+    if (state >= purchaseLineState::InReceipt) return;
+    if (state != purchaseLineState::Drafting) {
         Messages::error(QStringLiteral("Невозможно удалить принятую строку спецификации!"));
         return;
     }
@@ -196,8 +183,10 @@ void TForm62::deleteLine() {
     const qint64 id = m_lines.field(QStringLiteral("id")).asInteger();
     if (!Messages::confirmDelete(QStringLiteral("Удалить строку?"))) return;
     // Only while still drawn up: a line released meanwhile stays.
-    behaviours::execute(db(), QStringLiteral("delete from stk_purchase.purchase_spec where id=") +
-                                  sql::key(id) + QStringLiteral(" and state=0"));
+    if (const Outcome o = purchasing::deleteLine(db(), id); !o) {
+        Messages::error(o.refusal());
+        return;
+    }
     reopenLines(recNo);
 }
 
@@ -218,7 +207,7 @@ void TForm62::addLine() {
 // The cell buttons of the quantity and the price.
 void TForm62::changeLine(const QString& field) {
     if (m_lines.isEmpty() || !drawingUp() ||
-        m_lines.field(QStringLiteral("state")).asInteger() >= lineInStock)
+        m_lines.field(QStringLiteral("state")).asInteger() >= purchaseLineState::InReceipt)
         return;
     if (field == QLatin1String("gds_price"))
         Form66->openForPrice(m_lines);
@@ -252,14 +241,7 @@ void TForm62::done(int result) {
 
 // Released only as it was counted: a line added from another workstation meanwhile keeps the
 // request being drawn up.
-void TForm62::release() {
-    const QString id = sql::key(m_requestId);
-    behaviours::execute(
-        db(), QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=1 WHERE id=") + id +
-                  QStringLiteral(" and state=0 and not exists (select 1 from "
-                                 "stk_purchase.purchase_spec ps where ps.id_purchase_doc=") +
-                  id + QStringLiteral(" and ps.state=0)"));
-}
+void TForm62::release() { purchasing::release(db(), m_requestId); }
 
 void TForm62::refreshJournal() {
     if (!m_journal || !m_journal->isOpen()) return;
@@ -331,10 +313,10 @@ bool TForm63::save() {
     if (!behaviours::allFilled({m_itemRow->text(), m_quantityEdit->text(), m_priceEdit->text()}))
         return false;
     // Both numbers are checked before anything is looked up or written.
-    const QString quantity =
-        sql::number(m_quantityEdit->text(), QStringLiteral("Количество"), sql::Sign::NonNegative);
-    const QString price =
-        sql::number(m_priceEdit->text(), QStringLiteral("Цена"), sql::Sign::NonNegative);
+    const Decimal quantity = Decimal::typed(m_quantityEdit->text(), QStringLiteral("Количество"),
+                                            Decimal::Sign::NonNegative);
+    const Decimal price =
+        Decimal::typed(m_priceEdit->text(), QStringLiteral("Цена"), Decimal::Sign::NonNegative);
     // An item stands at most once in a request.
     m_sameItem.setParam(QStringLiteral("id_gds"), m_itemId);
     m_sameItem.setParam(QStringLiteral("id_purchase_doc"), m_requestId);
@@ -343,14 +325,12 @@ bool TForm63::save() {
         return false;
     }
     // A price of 0 is refused without a word; the window stays open.
-    if (!(typedQuantity(m_priceEdit->text(), QStringLiteral("Цена")) > 0) || Tag != 1) return false;
+    if (!price.isPositive() || Tag != 1) return false;
     // What is needed is what is asked for; the quantity may later rise, never fall below it.
-    behaviours::execute(db(), QStringLiteral("INSERT INTO stk_purchase.purchase_spec(id_gds, cnt, "
-                                             "id_purchase_doc, gds_price, cnt_need)VALUES(") +
-                                  sql::key(m_itemId) + QStringLiteral(", ") + quantity +
-                                  QStringLiteral(", ") + sql::key(m_requestId) +
-                                  QStringLiteral(", ") + price + QStringLiteral(", ") + quantity +
-                                  QLatin1Char(')'));
+    if (const Outcome o = purchasing::addLine(db(), m_requestId, m_itemId, quantity, price); !o) {
+        Messages::error(o.refusal());
+        return false;
+    }
     return true;
 }
 
@@ -399,26 +379,16 @@ bool TForm66::save() {
     if (!m_lines || !m_lines->isOpen() || m_lines->isEmpty()) return false;
     const bool quantity = Tag == 1;
     const QString what = quantity ? QStringLiteral("Кол-во") : QStringLiteral("Цена");
-    const QString value = sql::number(m_valueEdit->text(), what, sql::Sign::NonNegative);
-    const double typed = typedQuantity(m_valueEdit->text(), what);
-    if (quantity && m_lines->field(QStringLiteral("cnt_need")).asFloat() > typed) {
-        Messages::error(QStringLiteral("Количество не может быть меньше потребности"));
-        return false;
-    }
-    // A line cannot be released without a price, so it cannot lose it afterwards either.
-    if (!quantity && !(typed > 0)) {
-        Messages::error(zeroPrice);
-        return false;
-    }
+    const Decimal value = Decimal::typed(m_valueEdit->text(), what, Decimal::Sign::NonNegative);
+    const qint64 line = m_lines->field(QStringLiteral("id")).asInteger();
     const int recNo = m_lines->recNo();
-    // A line the warehouse took into a receipt order meanwhile keeps the quantity and price it
-    // was taken with.
-    behaviours::execute(
-        db(), QStringLiteral("UPDATE stk_purchase.purchase_spec SET ") +
-                  (quantity ? QStringLiteral("cnt=") : QStringLiteral("gds_price=")) + value +
-                  QStringLiteral(" where id=") +
-                  sql::key(m_lines->field(QStringLiteral("id")).asInteger()) +
-                  QStringLiteral(" and state<2"));
+    // The quantity may not go below what the line needs; the price may not be 0.
+    const Outcome o = quantity ? purchasing::changeQuantity(db(), line, value)
+                               : purchasing::changePrice(db(), line, value);
+    if (!o) {
+        Messages::error(o.refusal());
+        return false;
+    }
     behaviours::reopenAt(*m_lines, recNo);
     return true;
 }

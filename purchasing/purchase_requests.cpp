@@ -10,7 +10,7 @@
 
 #include "app/forms.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
+#include "plant/purchasing.h"
 #include "purchasing/purchase_lines.h"
 #include "reference/contractors.h"
 #include "reference/persons.h"
@@ -80,7 +80,8 @@ TForm60::TForm60(QWidget* parent)
     onClicked(deleteButton(), this, [this] { deleteRequest(); });
     connect(grid(), &DbGrid::rowDoubleClicked, this, guard([this] { openLines(); }));
     connect(grid(), &DbGrid::cellButtonClicked, this, guard([this] { pickContractor(); }));
-    TForm34::registerPick(journalTag, TForm34::assignToPurchaseDoc(m_requests));
+    TForm34::registerPick(journalTag,
+                          [this](const Dataset& contractor) { takeSupplier(contractor); });
     setupWindow(true);
     setListDataset(&m_requests);
 }
@@ -114,9 +115,12 @@ void TForm60::deleteRequest() {
     if (!m_requests.isOpen() || m_requests.isEmpty() ||
         m_requests.field(QStringLiteral("state")).asInteger() <= 0)
         return;
-    // The lines go with the header through the database's cascade.
-    deleteCurrent(QStringLiteral("stk_purchase.purchase_doc"),
-                  QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?"));
+    const int recNo = m_requests.recNo();
+    if (!Messages::confirmDelete(
+            QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?")))
+        return;
+    purchasing::deleteRequest(db(), m_requests.field(QStringLiteral("id")).asInteger());
+    behaviours::reopenAt(m_requests, recNo);
 }
 
 void TForm60::openLines() {
@@ -130,6 +134,16 @@ void TForm60::pickContractor() {
         m_requests.field(QStringLiteral("state")).asInteger() != 0)
         return;
     pickFrom(Form34, DataModule6->jur_person, journalTag);
+}
+
+// The contractor list's hand-back: the supplier is written at once, the journal stays on the
+// request.
+void TForm60::takeSupplier(const Dataset& contractor) {
+    if (!m_requests.isOpen() || m_requests.isEmpty()) return;  // no request to assign to
+    const int recNo = m_requests.recNo();
+    purchasing::setSupplier(db(), m_requests.field(QStringLiteral("id")).asInteger(),
+                            contractor.field(QStringLiteral("id")).asInteger());
+    behaviours::reopenAt(m_requests, recNo);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,19 +198,10 @@ bool TForm61::save() {
         Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
         return false;
     }
-    const QString date = sql::date(m_deliveryDate->date());
+    const purchasing::RequestHeader header{m_contractorId, m_personId, m_deliveryDate->date()};
     if (Tag == 1)
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("INSERT INTO stk_purchase.purchase_doc( id_jur_person, "
-                                           "id_person, d_in)VALUES(") +
-                                sql::key(m_contractorId) + QStringLiteral(", ") +
-                                sql::key(m_personId) + QStringLiteral(", ") + date +
-                                QLatin1Char(')'));
+        purchasing::addRequest(DataModule6->ADO_DB, header);
     else
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("UPDATE stk_purchase.purchase_doc SET id_jur_person=") +
-                                sql::key(m_contractorId) + QStringLiteral(", id_person=") +
-                                sql::key(m_personId) + QStringLiteral(", d_in=") + date +
-                                QStringLiteral(" where id=") + sql::key(m_requestId));
+        purchasing::changeRequest(DataModule6->ADO_DB, m_requestId, header);
     return true;
 }

@@ -30,6 +30,7 @@ private:
     void deleteRequest();
     void openLines();
     void pickContractor();
+    void takeSupplier(const Dataset& contractor);
 
     Dataset m_requests;  // "purchase_doc"
 };

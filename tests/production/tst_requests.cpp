@@ -383,6 +383,27 @@ private slots:
         QCOMPARE(docs().recNo(), recNo);
     }
 
+    // The reserve takes a line of the request into work while the user reads the question: the
+    // answer Yes is refused with the count's message and the request stays whole.
+    void lineTakenIntoWorkWhileAsked() {
+        const QString ships = QStringLiteral("from mnf_app.app_spec_ship where id_app_doc=1");
+        const int shipsBefore = count(ships);
+        m_onBox = [this](const MessageRecord& m) {
+            if (m.buttons == MsgButtons::YesNo)
+                m_db->exec(QStringLiteral("update mnf_app.app_spec set state=1 where id=2"));
+        };
+        QVERIFY(docs().locate(QStringLiteral("id"), 1));
+        click(Form41, "Button3");
+        QCOMPARE(boxTexts(), (QStringList{QStringLiteral("Удалить заявку (будут удалены все строки "
+                                                         "спецификации)?"),
+                                          QStringLiteral("У ордера есть принятые строки "
+                                                         "спецификации!\nУдаление невозможно.")}));
+        QCOMPARE(m_boxes[1].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(count(QStringLiteral("from mnf_app.app_doc where id=1")), 1);
+        QCOMPARE(count(QStringLiteral("from mnf_app.app_spec where id_app_doc=1")), 2);
+        QCOMPARE(count(ships), shipsBefore);
+    }
+
     // From the menu the newest requests come first, and the shared app_doc and stock are let go
     // of when the window closes.
     void openedFromMenu() {
