@@ -288,11 +288,13 @@ private slots:
         QVERIFY(!db().inTransaction());
     }
 
-    // The box accepts exactly its column's width (a refusal one past it is above).
+    // The box accepts exactly its column's width (a refusal one past it is above). A part of a
+    // person's name is bounded by the joined name instead (below).
     void textAsWideAsItsColumnIsStored_data() {
         QTest::addColumn<int>("box");
         for (int i = 0; i < boxes().size(); ++i)
-            if (boxes().at(i).kind == Kind::Text)
+            if (boxes().at(i).kind == Kind::Text &&
+                boxes().at(i).table != QLatin1String("cmn_contractor.person"))
                 QTest::addRow("%s «%s»", qPrintable(boxes().at(i).action),
                               qPrintable(boxes().at(i).caption))
                     << i;
