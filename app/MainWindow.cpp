@@ -13,7 +13,7 @@
 #include "app/VersionCheck.h"
 #include "app/forms.h"
 #include "data/DataModule.h"
-#include "data/Transaction.h"
+#include "plant/workstation.h"
 #include "production/current_production.h"
 #include "production/demand.h"
 #include "production/requests.h"
@@ -145,18 +145,7 @@ void TForm1::clearDatabase() {
                        MsgButtons::YesNo) != QMessageBox::Yes)
         return;
     // All of it or nothing: a failure half-way leaves the operational data as it was.
-    Transaction t(DataModule6->ADO_DB);
-    Dataset& control = DataModule6->Control;
-    control.close();
-    control.setSql(QStringLiteral(
-        "SELECT truncate_tables('mnf_app');\n"
-        "truncate table mnf_proc_tech.tp_operation;truncate table accounts_dep.smena;"
-        "truncate table accounts_dep.h_tabel;truncate table accounts_dep.person_temp;"
-        "SELECT truncate_tables('stk_stocks');SELECT truncate_tables('stk_purchase');"
-        "update cmn_inventory_items.inventory_items set cost_price =0;"));
-    control.open();
-    control.close();
-    t.commit();
+    if (!workstation::clearOperationalData(DataModule6->ADO_DB)) return;
     termination::terminate();
 }
 

@@ -6,7 +6,7 @@
 #include "app/forms.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
-#include "data/Transaction.h"
+#include "plant/workstation.h"
 #include "ui/Messages.h"
 
 namespace {
@@ -50,15 +50,9 @@ void check() {
     ver.close();
 
     if (d < date || (d == date && t < time)) {
-        // The condition is repeated in the statement so that two clients stamping at once can
-        // never put an older build over a newer one.
-        Transaction tr(DataModule6->ADO_DB);
-        DataModule6->cmd_all.setCommandText(
-            QStringLiteral("update ver set d=%1, t=%2 where d<%1 or (d=%1 and t<%2)")
-                .arg(date)
-                .arg(time));
-        DataModule6->cmd_all.execute();
-        tr.commit();
+        // The action repeats the condition, so that two clients stamping at once can never put
+        // an older build over a newer one.
+        workstation::stampBuild(DataModule6->ADO_DB, date, time);
     } else if (d > date || (d == date && t > time)) {
         // The timer ends the program even while the box waits for an answer.
         Form23->endProgramSoon();

@@ -10,7 +10,7 @@
 
 #include "app/forms.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
+#include "plant/reference.h"
 #include "reference/lookups.h"
 #include "ui/Guard.h"
 #include "ui/ListBehaviours.h"
@@ -67,12 +67,10 @@ ContractorPickHandBack TForm34::assignToPurchaseDoc(Dataset& purchaseDoc) {
     return [&purchaseDoc](const Dataset& jp) {
         if (!purchaseDoc.isOpen() || purchaseDoc.isEmpty()) return;  // no document to assign to
         const int recNo = purchaseDoc.recNo();
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("UPDATE stk_purchase.purchase_doc SET id_jur_person=") +
-                                sql::key(jp.field(QStringLiteral("id")).asInteger()) +
-                                QStringLiteral(" where id=") +
-                                sql::key(purchaseDoc.field(QStringLiteral("id")).asInteger()));
-        behaviours::reopenAt(purchaseDoc, recNo);
+        const Outcome o = reference::assignSupplier(
+            DataModule6->ADO_DB, purchaseDoc.field(QStringLiteral("id")).asInteger(),
+            jp.field(QStringLiteral("id")).asInteger());
+        if (shown(o)) behaviours::reopenAt(purchaseDoc, recNo);
     };
 }
 
@@ -146,7 +144,10 @@ void TForm34::editContractor() {
     if (list.isOpen() && list.recordCount() > 0) list.setRecNo(recNo);
 }
 
-void TForm34::deleteContractor() { deleteCurrent(QStringLiteral("cmn_contractor.jur_person")); }
+void TForm34::deleteContractor() {
+    deleteListed(contractors(),
+                 [](qint64 id) { return reference::deleteContractor(DataModule6->ADO_DB, id); });
+}
 
 void TForm34::showFromMenu() {
     openForWork();
@@ -201,22 +202,12 @@ void TForm14::openForEditing(const Dataset& contractors) {
 bool TForm14::save() {
     // Only the full name is required; it is checked trimmed but stored as typed.
     if (!behaviours::allFilled({m_fullNameEdit->text()})) return false;
-    const QString shortName = sql::text(m_shortNameEdit->text());
-    const QString fullName = sql::text(m_fullNameEdit->text());
-    const QString inn = sql::text(m_innEdit->text());
-    const QString ogrn = sql::text(m_ogrnEdit->text());
-    if (Tag == 1)
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("INSERT INTO cmn_contractor.jur_person(s_caption, "
-                                           "s_full_caption, s_ogrn, s_inn)VALUES(") +
-                                shortName + QLatin1Char(',') + fullName + QStringLiteral(" ,") +
-                                ogrn + QStringLiteral(", ") + inn + QLatin1Char(')'));
-    else
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("UPDATE cmn_contractor.jur_person  SET s_caption=") +
-                                shortName + QStringLiteral(", s_full_caption=") + fullName +
-                                QStringLiteral(", s_ogrn=") + ogrn + QStringLiteral(", s_inn=") +
-                                inn + QStringLiteral(" WHERE id=") + sql::key(m_contractorId));
+    const reference::Contractor contractor{m_shortNameEdit->text(), m_fullNameEdit->text(),
+                                           m_innEdit->text(), m_ogrnEdit->text()};
+    const Outcome o =
+        Tag == 1 ? reference::addContractor(DataModule6->ADO_DB, contractor).outcome
+                 : reference::changeContractor(DataModule6->ADO_DB, m_contractorId, contractor);
+    if (!shown(o)) return false;
     contractors().reopen();
     return true;
 }

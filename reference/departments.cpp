@@ -10,7 +10,7 @@
 
 #include "app/forms.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
+#include "plant/reference.h"
 #include "reference/lookups.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/Guard.h"
@@ -56,7 +56,10 @@ void TForm30::editDepartment() {
     behaviours::reopenAt(list, recNo);
 }
 
-void TForm30::deleteDepartment() { deleteCurrent(QStringLiteral("cmn_department.department")); }
+void TForm30::deleteDepartment() {
+    deleteListed(DataModule6->department,
+                 [](qint64 id) { return reference::deleteDepartment(DataModule6->ADO_DB, id); });
+}
 
 void TForm30::showFromMenu() {
     DataModule6->department.open();
@@ -85,8 +88,7 @@ TForm31::TForm31(QWidget* parent) : EditForm(parent), m_parents(&DataModule6->AD
     m_kindLabel->setObjectName(QStringLiteral("LabelType"));
     m_kindBox = new QComboBox(group);
     m_kindBox->setObjectName(QStringLiteral("type_combo"));
-    m_kindBox->addItems({QStringLiteral("Склад ГП"), QStringLiteral("Склад заготовок"),
-                         QStringLiteral("Склад сырья")});
+    m_kindBox->addItems(reference::warehouseKindCaptions());
     m_parentBox = new DbLookupCombo(group);
     m_parentBox->setObjectName(QStringLiteral("p_department"));
     m_parentBox->setListSource(&m_parents, QStringLiteral("id"), QStringLiteral("s_caption"));
@@ -142,27 +144,13 @@ void TForm31::showKind(int type) {
 
 bool TForm31::save() {
     if (!behaviours::allFilled({m_captionEdit->text()})) return false;
-    const QString parent = lookupKey(m_parentBox);
-    const int kind = m_kindBox->currentIndex();  // -1 when none is selected
-    const QString kindText = sql::text(kind < 0 ? QString() : m_kindBox->currentText());
-    const QString caption = sql::text(m_captionEdit->text().trimmed());
-    const QString description = sql::text(m_descriptionEdit->text().trimmed());
-    if (Tag == 1)
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("insert into cmn_department.department(s_caption, "
-                                           "s_description, id_parent, type, s_type)VALUES(") +
-                                caption + QStringLiteral(" ,") + description +
-                                QStringLiteral(", ") + parent + QStringLiteral(", ") +
-                                QString::number(kind) + QLatin1Char(',') + kindText +
-                                QLatin1Char(')'));
-    else
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("UPDATE cmn_department.department SET s_caption=") +
-                                caption + QStringLiteral(", s_description=") + description +
-                                QStringLiteral(", id_parent=") + parent +
-                                QStringLiteral(", type='") + QString::number(kind) +
-                                QStringLiteral("', s_type=") + kindText +
-                                QStringLiteral(" where id=") + sql::key(m_departmentId));
+    // The kind is -1 when none is selected.
+    const reference::Department department{m_captionEdit->text(), m_descriptionEdit->text(),
+                                           lookupKey(m_parentBox), m_kindBox->currentIndex()};
+    const Outcome o =
+        Tag == 1 ? reference::addDepartment(DataModule6->ADO_DB, department).outcome
+                 : reference::changeDepartment(DataModule6->ADO_DB, m_departmentId, department);
+    if (!shown(o)) return false;
     DataModule6->department.reopen();
     return true;
 }

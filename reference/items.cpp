@@ -10,7 +10,7 @@
 #include "data/DataModule.h"
 #include "data/DbError.h"
 #include "data/SqlParams.h"
-#include "data/SqlText.h"
+#include "plant/reference.h"
 #include "reference/lookups.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/Guard.h"
@@ -19,7 +19,6 @@
 
 namespace {
 
-const QString itemsTable = QStringLiteral("cmn_inventory_items.inventory_items");
 const QString defaultSort = QStringLiteral("marka, s_nom ASC");
 
 PickRegistry<ItemPickHandBack>& form3Picks() {
@@ -56,13 +55,14 @@ void installItemTitleSort(DbGrid* grid) {
                 {QStringLiteral("s_nom DESC, marka ASC"), QStringLiteral("s_nom, marka ASC")}}});
 }
 
-// A lookup key as the statement needs it; a box nobody chose from stops the save.
-QString lookupKey(const DbLookupCombo* box, const QString& what) {
+// The key of a lookup box the item needs; none when nobody chose from the box (the item
+// action refuses that, naming the box).
+std::optional<qint64> chosenKey(const DbLookupCombo* box) {
     const QVariant key = box->keyValue();
     bool ok = false;
     const qint64 id = key.isValid() ? key.toLongLong(&ok) : 0;
-    if (!ok) throw InputError(QStringLiteral("Не выбрано значение поля «%1».").arg(what));
-    return sql::key(id);
+    if (!ok) return std::nullopt;
+    return id;
 }
 
 }  // namespace
@@ -168,7 +168,7 @@ void TForm3::showKind(qint64 kindId) {
         list.setFilter(QString());
     });
     list.open();
-    list.setFilter(QStringLiteral("id_nom=") + sql::key(kindId));
+    list.setFilter(QStringLiteral("id_nom=") + QString::number(kindId));
     list.setFiltered(true);
     // The list keeps its Tag: from here it is used as from the menu, or as the pick caller
     // left it.
@@ -247,7 +247,9 @@ void TForm3::pickCurrent() {
     if (handBack(form3Picks(), Tag, ds)) accept();
 }
 
-void TForm3::deleteItem() { deleteCurrent(itemsTable); }
+void TForm3::deleteItem() {
+    deleteListed(items(), [](qint64 id) { return reference::deleteItem(DataModule6->ADO_DB, id); });
+}
 
 void TForm3::showProcesses() {
     Dataset& ds = items();
@@ -259,7 +261,7 @@ void TForm3::showProcesses() {
         pt.close();
         pt.setFiltered(false);
     });
-    pt.setFilter(QStringLiteral("id_inventory_items=") + sql::key(id));
+    pt.setFilter(QStringLiteral("id_inventory_items=") + QString::number(id));
     pt.setFiltered(true);
     pt.open();
     if (processViewer()) processViewer()(id, marka);
@@ -370,58 +372,24 @@ void TForm7::closed() {
     for (Dataset* list : {&m_kinds, &m_types, &m_units}) list->close();
 }
 
-QString TForm7::buildStatement() const {
-    const QString marka = sql::text(m_nameEdit->text().trimmed());
-
+reference::Item TForm7::typedItem() const {
     // Nothing chosen (no key, or the list's "none" preset) is the empty kind 0.
-    QString kind = QStringLiteral("0");
+    qint64 kind = 0;
     const QVariant kindKey = m_kindBox->keyValue();
-    if (kindKey.isValid() && kindKey.toLongLong() > 0) kind = sql::key(kindKey.toLongLong());
-
-    const QString massa =
-        sql::number(m_massEdit->text(), QStringLiteral("Расх. МТР"), sql::Sign::NonNegative);
-    const QString width =
-        sql::number(m_lengthEdit->text(), QStringLiteral("Длина (мм)"), sql::Sign::NonNegative);
-    const QString thick =
-        sql::number(m_thickEdit->text(), QStringLiteral("Толщина (мм)"), sql::Sign::NonNegative);
-    const QString ralCons =
-        sql::number(m_paintEdit->text(), QStringLiteral("Расх. краски"), sql::Sign::NonNegative);
-    const QString massaKg =
-        sql::number(m_weightEdit->text(), QStringLiteral("Масса"), sql::Sign::NonNegative);
-
-    // Painted exactly when some paint is used per piece.
-    QString number = ralCons;
-    const QString delim =
-        DataModule6->delim.isEmpty() ? QStringLiteral(".") : DataModule6->delim.left(1);
-    number.replace(delim, QStringLiteral("."));
-    const QString paint = number.toDouble() > 0 ? QStringLiteral("1") : QStringLiteral("0");
-
-    const QString type = lookupKey(m_typeBox, QStringLiteral("Тип"));
-    const QString unit = lookupKey(m_unitBox, QStringLiteral("Ед. изм."));
-
-    if (Tag == 1)
-        return QStringLiteral(
-                   "insert into cmn_inventory_items.inventory_items(marka, id_nom, massa,id_type, "
-                   "width, thick, ral, id_msm, ral_cons,massa_kg)VALUES(") +
-               marka + QStringLiteral(" , ") + kind + QStringLiteral(", ") + massa +
-               QStringLiteral(", ") + type + QStringLiteral(", ") + width + QStringLiteral(", ") +
-               thick + QStringLiteral(", ") + paint + QStringLiteral("::t_boolean, ") + unit +
-               QStringLiteral(", ") + ralCons + QStringLiteral(", ") + massaKg +
-               QStringLiteral(")");
-
-    return QStringLiteral("UPDATE cmn_inventory_items.inventory_items SET marka=") + marka +
-           QStringLiteral(", massa=") + massa + QStringLiteral(", id_nom=") + kind +
-           QStringLiteral(", id_type=") + type + QStringLiteral(", width=") + width +
-           QStringLiteral(", thick=") + thick + QStringLiteral(", ral=") + paint +
-           QStringLiteral("::t_boolean, id_msm=") + unit + QStringLiteral(", ral_cons=") + ralCons +
-           QStringLiteral(", massa_kg=") + massaKg + QStringLiteral(" where id=") +
-           sql::key(m_itemId);
+    if (kindKey.isValid() && kindKey.toLongLong() > 0) kind = kindKey.toLongLong();
+    return reference::Item{m_nameEdit->text(),   kind,
+                           chosenKey(m_typeBox), chosenKey(m_unitBox),
+                           m_massEdit->text(),   m_lengthEdit->text(),
+                           m_thickEdit->text(),  m_paintEdit->text(),
+                           m_weightEdit->text()};
 }
 
 bool TForm7::save() {
     if (!behaviours::allFilled({m_nameEdit->text()})) return false;
     if (Tag != 1 && m_itemId == 0) throw InputError(QStringLiteral("Нет записи для изменения."));
-    behaviours::execute(DataModule6->ADO_DB, buildStatement());
+    const Outcome o = Tag == 1 ? reference::addItem(DataModule6->ADO_DB, typedItem()).outcome
+                               : reference::changeItem(DataModule6->ADO_DB, m_itemId, typedItem());
+    if (!shown(o)) return false;
 
     Dataset& list = DataModule6->inventory_items;
     const QString sort = list.sort();

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "data/Dataset.h"
+#include "plant/reference.h"
 #include "ui/EditForm.h"
 #include "ui/ListForm.h"
 
@@ -81,9 +82,8 @@ protected:
 
 private:
     void openLookups();
-    // The statement "Записать" runs; throws InputError for a box that holds no number or an
-    // unchosen type or unit.
-    QString buildStatement() const;
+    // What the boxes hold, for the item actions.
+    reference::Item typedItem() const;
 
     Dataset m_kinds;           // "nomenclature"
     Dataset m_types;           // "operation_state"

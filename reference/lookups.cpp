@@ -1,17 +1,33 @@
 #include "reference/lookups.h"
 
 #include "data/Dataset.h"
-#include "data/SqlText.h"
 #include "ui/DbLookupCombo.h"
+#include "ui/ListBehaviours.h"
+#include "ui/Messages.h"
 
 const QString departmentsByNameSql =
     QStringLiteral("select * from cmn_department.department order by s_caption");
 
-QString lookupKey(const DbLookupCombo* box) {
+qint64 lookupKey(const DbLookupCombo* box) {
     const QVariant key = box->keyValue();
     bool ok = false;
     const qint64 id = key.isValid() ? key.toLongLong(&ok) : 0;
-    return sql::key(ok && id > 0 ? id : 0);
+    return ok && id > 0 ? id : 0;
+}
+
+bool shown(const Outcome& outcome) {
+    if (!outcome) Messages::error(outcome.refusal());
+    return outcome.isDone();
+}
+
+bool deleteListed(Dataset& list, const std::function<Outcome(qint64 id)>& remove,
+                  const QString& question) {
+    if (list.isEmpty()) return false;
+    if (!Messages::confirmDelete(question)) return false;
+    const int recNo = list.recNo();
+    const bool done = shown(remove(list.field(QStringLiteral("id")).asInteger()));
+    behaviours::reopenAt(list, recNo);
+    return done;
 }
 
 QString captionStartsWith(const QString& typed) {

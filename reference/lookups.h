@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <map>
+
+#include "plant/Outcome.h"
 
 class Dataset;
 class DbLookupCombo;
@@ -11,8 +14,17 @@ class DbLookupCombo;
 // The departments by name: the list of every department lookup box of an edit window.
 extern const QString departmentsByNameSql;
 
-// The key of a lookup box as written into a statement; a box never chosen writes 0.
-QString lookupKey(const DbLookupCombo* box);
+// The key of a lookup box as the reference rows keep it; a box never chosen is 0.
+qint64 lookupKey(const DbLookupCombo* box);
+
+// What an edit window's save answers: true when the action is done; a refusal is shown.
+bool shown(const Outcome& outcome);
+
+// The delete question ("Удаление", Yes/No) and, on Yes, `remove` for the key of the list's
+// current record; the list then reopens at the same place. False when the list was empty or
+// the user said No.
+bool deleteListed(Dataset& list, const std::function<Outcome(qint64 id)>& remove,
+                  const QString& question = QStringLiteral("Удалить строку?"));
 
 // The search of the lists by the start of the name (the typed text comes with its quotes
 // doubled).

@@ -7,7 +7,7 @@
 
 #include "app/forms.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
+#include "plant/reference.h"
 #include "reference/items.h"
 #include "reference/lookups.h"
 #include "ui/DbLookupCombo.h"
@@ -63,7 +63,11 @@ void TForm28::editKind() {
     if (list.isOpen() && list.recordCount() > 0) list.setRecNo(recNo);
 }
 
-void TForm28::deleteKind() { deleteCurrent(QStringLiteral("cmn_inventory_items.nomenclature")); }
+void TForm28::deleteKind() {
+    deleteListed(kinds(), [](qint64 id) {
+        return reference::deleteNomenclatureKind(DataModule6->ADO_DB, id);
+    });
+}
 
 void TForm28::showItemsOfKind() {
     Dataset& list = kinds();
@@ -121,19 +125,11 @@ void TForm29::openForEditing(const Dataset& kinds) {
 bool TForm29::save() {
     if (!behaviours::allFilled({m_captionEdit->text()})) return false;
     // No department chosen is department 0, the "none" row, so the kind stays listed.
-    const QString department = lookupKey(m_departmentBox);
-    const QString caption = sql::text(m_captionEdit->text().trimmed());
-    if (Tag == 1)
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("insert into cmn_inventory_items.nomenclature("
-                                           "s_caption, id_department)VALUES(") +
-                                caption + QStringLiteral(" ,") + department + QLatin1Char(')'));
-    else
-        behaviours::execute(
-            DataModule6->ADO_DB,
-            QStringLiteral("UPDATE cmn_inventory_items.nomenclature SET s_caption=") + caption +
-                QStringLiteral(", id_department=") + department + QStringLiteral(" where id=") +
-                sql::key(m_kindId));
+    const reference::NomenclatureKind kind{m_captionEdit->text(), lookupKey(m_departmentBox)};
+    const Outcome o = Tag == 1
+                          ? reference::addNomenclatureKind(DataModule6->ADO_DB, kind).outcome
+                          : reference::changeNomenclatureKind(DataModule6->ADO_DB, m_kindId, kind);
+    if (!shown(o)) return false;
     kinds().reopen();
     return true;
 }

@@ -7,8 +7,8 @@
 
 #include "app/forms.h"
 #include "data/DataModule.h"
-#include "data/DbError.h"
-#include "data/SqlText.h"
+#include "plant/reference.h"
+#include "reference/lookups.h"
 #include "reference/operations.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/Guard.h"
@@ -101,32 +101,19 @@ bool TForm10::save() {
     if (!behaviours::allFilled({m_positionEdit->text(), m_typeRow->text()})) return false;
 
     // Everything typed is checked before anything is sent.
-    const QString orderby =
-        sql::integer(m_positionEdit->text().trimmed(), QStringLiteral("№ по порядку"));
-    const QString price =
-        sql::number(m_priceEdit->text(), QStringLiteral("Цена"), sql::Sign::NonNegative);
     bool ok = false;
     const int state = m_stateBox->keyValue().toInt(&ok);
-    if (!ok) throw InputError(QStringLiteral("Не выбран вид операции."));
-
-    QString statement;
+    const reference::Operation operation{m_positionEdit->text(), m_typeId,
+                                         ok ? std::optional<qint64>(state) : std::nullopt,
+                                         m_priceEdit->text(), m_itemId};
+    Outcome o;
     if (Tag == 1) {
-        statement = QStringLiteral(
-                        "INSERT INTO mnf_operation.operation(id_type, id_state, price, "
-                        "id_inventory_items, id_proc_tech, orderby)VALUES(") +
-                    sql::key(m_typeId) + QStringLiteral(",") + sql::key(state) +
-                    QStringLiteral(" ,") + price + QStringLiteral(", ") + sql::key(m_itemId) +
-                    QStringLiteral(", ") + sql::key(m_processId) + QStringLiteral(", ") + orderby +
-                    QStringLiteral(")");
+        o = reference::addOperation(DataModule6->ADO_DB, m_processId, operation).outcome;
     } else {
         if (m_operationId == 0) return false;
-        statement = QStringLiteral("UPDATE mnf_operation.operation SET id_type=") +
-                    sql::key(m_typeId) + QStringLiteral(", id_state=") + sql::key(state) +
-                    QStringLiteral(", price=") + price + QStringLiteral(", id_inventory_items=") +
-                    sql::key(m_itemId) + QStringLiteral(", orderby=") + orderby +
-                    QStringLiteral(" WHERE id=") + sql::key(m_operationId);
+        o = reference::changeOperation(DataModule6->ADO_DB, m_operationId, operation);
     }
-    behaviours::execute(DataModule6->ADO_DB, statement);
+    if (!shown(o)) return false;
     Dataset& operations = DataModule6->operation;
     operations.close();
     operations.open();

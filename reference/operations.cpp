@@ -6,7 +6,8 @@
 
 #include "app/forms.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
+#include "plant/reference.h"
+#include "reference/lookups.h"
 #include "ui/Guard.h"
 #include "ui/ListBehaviours.h"
 
@@ -80,7 +81,10 @@ void TForm8::editOrPick() {
     if (list.recordCount() > 0) list.setRecNo(recNo);
 }
 
-void TForm8::deleteType() { deleteCurrent(QStringLiteral("mnf_operation.operation_type")); }
+void TForm8::deleteType() {
+    deleteListed(DataModule6->operation_type,
+                 [](qint64 id) { return reference::deleteOperationType(DataModule6->ADO_DB, id); });
+}
 
 TForm9::TForm9(QWidget* parent) : EditForm(parent) {
     setWindowTitle(QStringLiteral("Ведение оераций"));
@@ -114,18 +118,11 @@ void TForm9::openForEditing(const Dataset& types) {
 
 bool TForm9::save() {
     if (!behaviours::allFilled({m_captionEdit->text()})) return false;
-    const QString caption = sql::text(m_captionEdit->text().trimmed());
-    const QString description = sql::text(m_descriptionEdit->text().trimmed());
-    if (Tag == 1)
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("insert into mnf_operation.operation_type(s_caption, "
-                                           "s_description)VALUES(") +
-                                caption + QStringLiteral(" ,") + description + QLatin1Char(')'));
-    else
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("UPDATE mnf_operation.operation_type SET s_caption=") +
-                                caption + QStringLiteral(", s_description=") + description +
-                                QStringLiteral(" where id=") + sql::key(m_typeId));
+    const reference::OperationType type{m_captionEdit->text(), m_descriptionEdit->text()};
+    const Outcome o = Tag == 1
+                          ? reference::addOperationType(DataModule6->ADO_DB, type).outcome
+                          : reference::changeOperationType(DataModule6->ADO_DB, m_typeId, type);
+    if (!shown(o)) return false;
     Dataset& list = DataModule6->operation_type;
     list.close();
     list.open();

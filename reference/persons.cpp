@@ -7,7 +7,7 @@
 
 #include "app/forms.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
+#include "plant/reference.h"
 #include "reference/lookups.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/Guard.h"
@@ -103,7 +103,9 @@ void TForm5::editPerson() {
 
 // A refusal (the person is referenced) ends in the error display; the list stays as it was.
 void TForm5::deletePerson() {
-    deleteCurrent(QStringLiteral("cmn_contractor.person"), QStringLiteral("Удалить работника?"));
+    deleteListed(
+        workers(), [](qint64 id) { return reference::deletePerson(DataModule6->ADO_DB, id); },
+        QStringLiteral("Удалить работника?"));
 }
 
 void TForm5::showFromMenu() {
@@ -196,31 +198,12 @@ bool TForm2::save() {
                                 m_roleBox->currentText(), m_departmentBox->currentText(),
                                 m_positionBox->currentText()}))
         return false;
-    const QString f = m_surnameEdit->text().trimmed();
-    const QString i = m_nameEdit->text().trimmed();
-    const QString o = m_patronymicEdit->text().trimmed();
-    // The full name is always the three parts joined by single blanks.
-    const QString fullName = sql::text(f + QLatin1Char(' ') + i + QLatin1Char(' ') + o);
-    const QString p = lookupKey(m_positionBox);
-    const QString d = lookupKey(m_departmentBox);
-    const QString r = lookupKey(m_roleBox);
-    QString statement;
-    if (Tag == 1)
-        statement = QStringLiteral(
-                        "INSERT INTO cmn_contractor.person (s_caption, s_second_name, "
-                        "s_first_name, s_third_name, id_staffpos, id_department, id_role)VALUES(") +
-                    fullName + QStringLiteral(", ") + sql::text(f) + QStringLiteral(", ") +
-                    sql::text(i) + QStringLiteral(", ") + sql::text(o) + QStringLiteral(", ") + p +
-                    QStringLiteral(", ") + d + QStringLiteral(", ") + r + QLatin1Char(')');
-    else
-        statement = QStringLiteral("UPDATE cmn_contractor.person SET s_caption=") + fullName +
-                    QStringLiteral(", s_second_name=") + sql::text(f) +
-                    QStringLiteral(", s_first_name=") + sql::text(i) +
-                    QStringLiteral(", s_third_name=") + sql::text(o) +
-                    QStringLiteral(", id_staffpos=") + p + QStringLiteral(", id_department=") + d +
-                    QStringLiteral(", id_role=") + r +
-                    QStringLiteral(" where cmn_contractor.person.id=") + sql::key(m_personId);
-    behaviours::execute(DataModule6->ADO_DB, statement);
+    const reference::Person person{m_surnameEdit->text(),      m_nameEdit->text(),
+                                   m_patronymicEdit->text(),   lookupKey(m_positionBox),
+                                   lookupKey(m_departmentBox), lookupKey(m_roleBox)};
+    const Outcome o = Tag == 1 ? reference::addPerson(DataModule6->ADO_DB, person).outcome
+                               : reference::changePerson(DataModule6->ADO_DB, m_personId, person);
+    if (!shown(o)) return false;
     workers().reopen();
     return true;
 }

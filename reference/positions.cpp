@@ -6,7 +6,7 @@
 
 #include "app/forms.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
+#include "plant/reference.h"
 #include "reference/lookups.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/Guard.h"
@@ -49,7 +49,10 @@ void TForm26::editPosition() {
     if (list.isOpen() && list.recordCount() > 0) list.setRecNo(recNo);
 }
 
-void TForm26::deletePosition() { deleteCurrent(QStringLiteral("hrms_staffpos.staffpos")); }
+void TForm26::deletePosition() {
+    deleteListed(DataModule6->staffpos,
+                 [](qint64 id) { return reference::deletePosition(DataModule6->ADO_DB, id); });
+}
 
 TForm27::TForm27(QWidget* parent) : EditForm(parent), m_departments(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Ведение должностей"));
@@ -97,24 +100,17 @@ void TForm27::openForEditing(const Dataset& positions) {
 bool TForm27::save() {
     if (!behaviours::allFilled({m_captionEdit->text()})) return false;
     Dataset& list = DataModule6->staffpos;
-    const QString caption = sql::text(m_captionEdit->text().trimmed());
-    const QString description = sql::text(m_descriptionEdit->text().trimmed());
-    const QString dep = lookupKey(m_departmentBox);
+    const reference::Position position{m_captionEdit->text(), m_descriptionEdit->text(),
+                                       lookupKey(m_departmentBox)};
+    Outcome o;
     if (Tag == 1) {
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("insert into hrms_staffpos.staffpos(s_caption, "
-                                           "s_description, id_department)VALUES(") +
-                                caption + QStringLiteral(" ,") + description +
-                                QStringLiteral(", ") + dep + QLatin1Char(')'));
+        o = reference::addPosition(DataModule6->ADO_DB, position).outcome;
     } else {
         if (list.isEmpty()) return false;
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("UPDATE hrms_staffpos.staffpos SET s_caption=") +
-                                caption + QStringLiteral(", s_description=") + description +
-                                QStringLiteral(", id_department=") + dep +
-                                QStringLiteral(" where id=") +
-                                sql::key(list.field(QStringLiteral("id")).asInteger()));
+        o = reference::changePosition(DataModule6->ADO_DB,
+                                      list.field(QStringLiteral("id")).asInteger(), position);
     }
+    if (!shown(o)) return false;
     list.reopen();
     return true;
 }

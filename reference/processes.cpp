@@ -11,9 +11,9 @@
 
 #include "app/forms.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
-#include "data/Transaction.h"
+#include "plant/reference.h"
 #include "reference/items.h"
+#include "reference/lookups.h"
 #include "reference/operation_editor.h"
 #include "ui/DbGrid.h"
 #include "ui/DbText.h"
@@ -128,7 +128,10 @@ void TForm4::editProcess() {
 
 void TForm4::deleteProcess() {
     // The database removes or refuses the operations of the process.
-    deleteCurrent(QStringLiteral("mnf_proc_tech.proc_tech"), processDeleteQuestion);
+    deleteListed(
+        DataModule6->proc_tech,
+        [](qint64 id) { return reference::deleteProcess(DataModule6->ADO_DB, id); },
+        processDeleteQuestion);
 }
 
 // ---- TForm33 ----
@@ -324,31 +327,16 @@ void TForm33::saveHeader() {
     }
     if (!Messages::question(QStringLiteral("Сохраннение"), QStringLiteral("Сохранить изменения?")))
         return;
+    const reference::Process process{caption, m_productId, m_materialId};
     if (Tag == 1 || Tag == 11) {
-        // The id comes back from this very insert: another workstation may insert processes
-        // at the same moment.
-        Transaction t(DataModule6->ADO_DB);
-        Dataset insert(&DataModule6->ADO_DB);
-        insert.setSql(QStringLiteral("insert into mnf_proc_tech.proc_tech(s_caption, "
-                                     "id_inventory_items, id_gds)VALUES(") +
-                      sql::text(caption.trimmed()) + QStringLiteral(" ,") + sql::key(m_productId) +
-                      QStringLiteral(" ,") + sql::key(m_materialId) +
-                      QStringLiteral(") returning id"));
-        insert.open();
-        const int newId = int(insert.field(QStringLiteral("id")).asInteger());
-        insert.close();
-        t.commit();
-        m_processId = newId;
+        const Result<qint64> added = reference::addProcess(DataModule6->ADO_DB, process);
+        if (!shown(added.outcome)) return;
+        m_processId = int(added.value);
         showProcessNumber();
         DataModule6->operation.setParam(QStringLiteral("id_proc_tech"), m_processId);
         Tag = 0;
-    } else {
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("UPDATE mnf_proc_tech.proc_tech SET s_caption=") +
-                                sql::text(caption.trimmed()) +
-                                QStringLiteral(", id_inventory_items=") + sql::key(m_productId) +
-                                QStringLiteral(", id_gds=") + sql::key(m_materialId) +
-                                QStringLiteral(" where id=") + sql::key(m_processId));
+    } else if (!shown(reference::changeProcess(DataModule6->ADO_DB, m_processId, process))) {
+        return;
     }
     // Taken over only once written, so a failed save can be repeated.
     m_savedProduct = product;
@@ -385,8 +373,10 @@ void TForm33::editOperation() {
 }
 
 void TForm33::deleteOperation() {
-    behaviours::deleteCurrent(DataModule6->ADO_DB, DataModule6->operation,
-                              QStringLiteral("mnf_operation.operation"), processDeleteQuestion);
+    deleteListed(
+        DataModule6->operation,
+        [](qint64 id) { return reference::deleteOperation(DataModule6->ADO_DB, id); },
+        processDeleteQuestion);
     // The total is refreshed whatever the answer.
     reopenTotal();
 }

@@ -9,7 +9,7 @@
 
 #include "app/forms.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
+#include "plant/reference.h"
 #include "reference/lookups.h"
 #include "ui/Guard.h"
 #include "ui/ListBehaviours.h"
@@ -135,29 +135,7 @@ void TForm58::openForEditing(const Dataset& roles) {
 // The list reopens the roles itself.
 bool TForm58::save() {
     if (!behaviours::allFilled({m_nameEdit->text(), m_captionEdit->text()})) return false;
-    const QString active = m_activeBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    const QString name = sql::text(m_nameEdit->text().trimmed());
-    const QString caption = sql::text(m_captionEdit->text().trimmed());
-    if (Tag == 0) {
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("INSERT INTO adm_role.roles(s_name, s_caption, d_begin, "
-                                           "b_active)VALUES(") +
-                                name + QStringLiteral(", ") + caption +
-                                QStringLiteral(", now()::t_date, ") + active +
-                                QStringLiteral("::t_boolean)"));
-        return true;
-    }
-    const QString id = sql::key(m_roleId);
-    const QString head = QStringLiteral("UPDATE adm_role.roles SET s_caption=") + caption +
-                         QStringLiteral(", s_name= ") + name + QStringLiteral(", b_active= ") +
-                         active + QStringLiteral("::t_boolean, ");
-    // An active role starts its activity again today; switching off stamps the end date.
-    if (m_activeBox->isChecked())
-        behaviours::execute(
-            DataModule6->ADO_DB,
-            head + QStringLiteral("d_begin=now()::t_date, d_end=NULL where id=") + id);
-    else
-        behaviours::execute(DataModule6->ADO_DB,
-                            head + QStringLiteral("d_end=now()::t_date where id=") + id);
-    return true;
+    const reference::Role role{m_nameEdit->text(), m_captionEdit->text(), m_activeBox->isChecked()};
+    if (Tag == 0) return shown(reference::addRole(DataModule6->ADO_DB, role).outcome);
+    return shown(reference::changeRole(DataModule6->ADO_DB, m_roleId, role));
 }
