@@ -303,8 +303,8 @@ private slots:
         QCOMPARE(boxTexts(),
                  QStringList{QStringLiteral(
                      "Указано больше требуемого кол-во изделий, списать МТР со склада?")});
-        const QString extra = QString::number(Form72->extraAppSpec());
-        QVERIFY(Form72->extraAppSpec() > 12);
+        const QString extra = QString::number(Form11->excessLine());
+        QVERIFY(Form11->excessLine() > 12);
         QVERIFY(yes(QStringLiteral("select kol_vo=65 and id_doc_item=5 from accounts_dep.smena "
                                    "where id=") +
                     QString::number(Form11->recordId())));
