@@ -121,9 +121,8 @@ qint64 newLine(odbc::Connection& db, const QString& sql, const LineMaterial& lin
     return rows.id(0, QStringLiteral("ins_app_spec"));
 }
 
-void writeIssueRow(odbc::Connection& db, qint64 item, const Decimal& quantity,
-                   const Decimal& price, const IssuePlan& plan, qint64 line, qint64 warehouse,
-                   bool accepted) {
+void writeIssueRow(odbc::Connection& db, qint64 item, const Decimal& quantity, const Decimal& price,
+                   const IssuePlan& plan, qint64 line, qint64 warehouse, bool accepted) {
     Params p;
     p.id(QStringLiteral("item"), item)
         .money(QStringLiteral("qty"), quantity)

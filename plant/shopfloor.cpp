@@ -80,8 +80,8 @@ const QString lineOutrun = QStringLiteral(
 
 // Adds pieces to a line and its operation; with `limited`, false (the caller gives up) when
 // either no longer needs that many.
-bool bookProgress(odbc::Connection& db, qint64 line, const Decimal& pieces,
-                  const WorkRecord& work, bool limited) {
+bool bookProgress(odbc::Connection& db, qint64 line, const Decimal& pieces, const WorkRecord& work,
+                  bool limited) {
     Params p;
     p.id(QStringLiteral("line"), line)
         .money(QStringLiteral("qty"), pieces)
@@ -175,8 +175,9 @@ void setTimeSheetCell(odbc::Connection& db, const WorkRecord& work) {
     const QString cell = dayColumn(work.day);
     const QString sql =
         rowKept ? QStringLiteral("update accounts_dep.h_tabel set %1 = :hours").arg(cell) + sheetRow
-                : QStringLiteral("insert into accounts_dep.h_tabel (smena, w_id, month, year, %1) "
-                                 "values (:shift, :worker, :month, :year, :hours)")
+                : QStringLiteral(
+                      "insert into accounts_dep.h_tabel (smena, w_id, month, year, %1) "
+                      "values (:shift, :worker, :month, :year, :hours)")
                       .arg(cell);
     runStatement(db, sql, p);
 }
