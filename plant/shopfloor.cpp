@@ -74,6 +74,14 @@ select accounts_dep.divide_between_person(:record))sql");
 const QString dropBrigadeSql = QStringLiteral(R"sql(
 delete from accounts_dep.person_temp where id_smena = :record)sql");
 
+const QString clearMonthSql = QStringLiteral(R"sql(
+delete from accounts_dep.h_tabel where month = :month and year = :year and i_type = 0)sql");
+// The month's rows, %1 the day columns and %2 the sum of each day's hours.
+const QString buildMonthSql = QStringLiteral(R"sql(
+insert into accounts_dep.h_tabel (smena, w_id, month, year%1)
+select s.smena, s.w_id, :month, :year%2 from accounts_dep.smena s
+ where s.data >= :first and s.data < :next group by s.smena, s.w_id)sql");
+
 const QString lineOutrun = QStringLiteral(
     "Строку заявки изменили с другого рабочего места: осталось сделать меньше указанного. "
     "Выберите строку заново.");
@@ -204,6 +212,26 @@ Result<RecordedWork> recordWork(odbc::Connection& db, const WorkRecord& work,
     setTimeSheetCell(db, work);
     t.commit();
     return {Outcome::done(), done};
+}
+
+void rebuildTimeSheet(odbc::Connection& db, int month, int year) {
+    const QDate first(year, month, 1);
+    Params p;
+    p.whole(QStringLiteral("month"), month)
+        .whole(QStringLiteral("year"), year)
+        .date(QStringLiteral("first"), first)
+        .date(QStringLiteral("next"), first.addMonths(1));
+    QString columns, cells;
+    for (int d = 1; d <= first.daysInMonth(); ++d) {
+        const QString day = QStringLiteral("day%1").arg(d);
+        columns += QStringLiteral(", ") + dayColumn(first.addDays(d - 1));
+        cells += QStringLiteral(", sum(case when s.data = :%1 then s.time else 0 end)").arg(day);
+        p.date(day, first.addDays(d - 1));
+    }
+    Transaction t(db);
+    runStatement(db, clearMonthSql, p);
+    runStatement(db, buildMonthSql.arg(columns, cells), p);
+    t.commit();
 }
 
 void addToBrigade(odbc::Connection& db, qint64 record, qint64 person) {

@@ -59,4 +59,11 @@ void removeFromBrigade(odbc::Connection& db, qint64 memberRow);
 void divideRecord(odbc::Connection& db, qint64 record);
 void dropBrigade(odbc::Connection& db, qint64 record);
 
+// The piece-work rows (i_type 0) of a month's time sheet built afresh from the work records:
+// one row per shift and worker that has records in the month, each day's cell the sum of his
+// hours of that shift and day. Rows of other kinds (the time-paid 7777 and 7778 rows, written
+// elsewhere) stay as they are. One delete and one insert, in a transaction of its own or the
+// caller's.
+void rebuildTimeSheet(odbc::Connection& db, int month, int year);
+
 }  // namespace shopfloor
