@@ -67,6 +67,33 @@ SELECT (so.price*so.cnt_gds)::t_money AS price
 const QString materialCostSql = QStringLiteral(R"sql(
 UPDATE mnf_app.app_spec SET state = :state, gds_price = :cost WHERE id = :line)sql");
 
+const QString lockLineSql = QStringLiteral(R"sql(
+select id from mnf_app.app_spec where id = :line for update)sql");
+const QString purchaseLinesSql = QStringLiteral(R"sql(
+select ps.id from stk_purchase.purchase_spec ps where ps.id_app_spec = :line)sql");
+const QString openPurchaseSql = QStringLiteral(R"sql(
+select pd.id from stk_purchase.purchase_doc pd, stk_purchase.purchase_spec ps
+ where ps.id_gds = :item and ps.id_purchase_doc = pd.id and pd.state = 0 and is_ai = 1)sql");
+// The date goes as the workstation's dd.mm.yyyy text, which the server function reads.
+const QString newPurchaseSql = QStringLiteral(R"sql(
+select stk_purchase.ins_purch_doc(:person, :made) as ins_purch_doc)sql");
+const QString purchaseLineSql = QStringLiteral(R"sql(
+INSERT INTO stk_purchase.purchase_spec (id_gds, cnt, id_purchase_doc, cnt_need, id_app_spec)
+VALUES (:item, :qty, :request, :qty, :line))sql");
+const QString lineToWarehouseSql = QStringLiteral(R"sql(
+UPDATE mnf_app.app_spec SET state = :state WHERE id = :line)sql");
+const QString derivedRequestSql = QStringLiteral(R"sql(
+select ad.id from mnf_app.app_doc ad where ad.id_app_spec = :line)sql");
+const QString blankCostSql = QStringLiteral(R"sql(
+select ii.cost_price from cmn_inventory_items.inventory_items ii where ii.id = :blank)sql");
+const QString derivedDocSql = QStringLiteral(R"sql(
+INSERT INTO mnf_app.app_doc (id_jur_person, id_person, d_mnf, d_out, id_app_doc, id_app_spec)
+VALUES (:jur_person, :person, :made, :shipped, :request, :line) returning id)sql");
+const QString derivedLineSql = QStringLiteral(R"sql(
+INSERT INTO mnf_app.app_spec (id_ii, cnt, id_app_doc, id_ral, id_gds, price, cost_price,
+                              master_id)
+VALUES (:blank, :qty, :request, 0, :material, :price, :cost_price, -1))sql");
+
 const QString blankShort = QStringLiteral("Недостаточно ТМЦ!");
 const QString paintShort = QStringLiteral("Недостаточно краски!");
 
@@ -162,6 +189,52 @@ Decimal issuedCost(odbc::Connection& db, const IssuePlan& plan, qint64 line) {
     return Decimal::fromDouble(cost);
 }
 
+Params lineKey(qint64 line) {
+    Params p;
+    p.id(QStringLiteral("line"), line);
+    return p;
+}
+
+// Two planners ordering for one line at the same moment: the second waits here and then finds
+// the first one's order.
+void lockLine(odbc::Connection& db, qint64 line) { Rows::select(db, lockLineSql, lineKey(line)); }
+
+bool purchaseOrdered(odbc::Connection& db, qint64 line) {
+    return !Rows::select(db, purchaseLinesSql, lineKey(line)).isEmpty();
+}
+
+// The open automatic purchase request that already holds the item, or a new one for the line's
+// executor and production date.
+qint64 purchaseRequestFor(odbc::Connection& db, qint64 item, const OrderLine& line) {
+    Params open;
+    open.id(QStringLiteral("item"), item);
+    const Rows found = Rows::select(db, openPurchaseSql, open);
+    if (!found.isEmpty()) return found.id(0, QStringLiteral("id"));
+    Params made;
+    made.id(QStringLiteral("person"), line.person);
+    if (line.made.isValid())
+        made.text(QStringLiteral("made"), line.made.toString(QStringLiteral("dd.MM.yyyy")));
+    else
+        made.null(QStringLiteral("made"));
+    return Rows::select(db, newPurchaseSql, made).id(0, QStringLiteral("ins_purch_doc"));
+}
+
+void orderPurchase(odbc::Connection& db, qint64 item, const Decimal& shortage,
+                   const OrderLine& line) {
+    Params p;
+    p.id(QStringLiteral("item"), item)
+        .money(QStringLiteral("qty"), shortage)
+        .id(QStringLiteral("request"), purchaseRequestFor(db, item, line))
+        .id(QStringLiteral("line"), line.material.line);
+    runStatement(db, purchaseLineSql, p);
+}
+
+void lineToWarehouse(odbc::Connection& db, qint64 line) {
+    Params p = lineKey(line);
+    p.whole(QStringLiteral("state"), lineState::Warehouse);
+    runStatement(db, lineToWarehouseSql, p);
+}
+
 }  // namespace
 
 Outcome chosenStockCovers(odbc::Connection& db, const IssuePlan& plan) {
@@ -223,6 +296,60 @@ Result<qint64> issueExcess(odbc::Connection& db, const IssuePlan& plan) {
     if (!reservePaint(db, plan, line, true)) return {Outcome::refused(paintShort)};
     t.commit();
     return {Outcome::done(), line};
+}
+
+Outcome orderBoughtBlanks(odbc::Connection& db, const OrderLine& line, const Decimal& shortage) {
+    Transaction t(db);
+    lockLine(db, line.material.line);
+    if (purchaseOrdered(db, line.material.line))
+        return Outcome::refused(QStringLiteral("Заявка на закупку МТР уже создана"));
+    orderPurchase(db, line.material.blank, shortage, line);
+    lineToWarehouse(db, line.material.line);
+    t.commit();
+    return Outcome::done();
+}
+
+Outcome orderMadeBlanks(odbc::Connection& db, const OrderLine& line, const Decimal& shortage,
+                        qint64 material) {
+    Transaction t(db);
+    lockLine(db, line.material.line);
+    if (!Rows::select(db, derivedRequestSql, lineKey(line.material.line)).isEmpty())
+        return Outcome::refused(QStringLiteral("Заявка на производство заготовок уже создана"));
+    Params blank;
+    blank.id(QStringLiteral("blank"), line.material.blank);
+    const Rows cost = Rows::select(db, blankCostSql, blank);
+
+    Params doc = lineKey(line.material.line);
+    doc.id(QStringLiteral("jur_person"), line.jurPerson)
+        .id(QStringLiteral("person"), line.person)
+        .date(QStringLiteral("made"), line.made)
+        .date(QStringLiteral("shipped"), line.shipped)
+        .id(QStringLiteral("request"), line.material.request);
+    const qint64 request = Rows::select(db, derivedDocSql, doc).id(0, QStringLiteral("id"));
+
+    Params spec;
+    spec.id(QStringLiteral("blank"), line.material.blank)
+        .money(QStringLiteral("qty"), shortage)
+        .id(QStringLiteral("request"), request)
+        .id(QStringLiteral("material"), material)
+        .money(QStringLiteral("price"), line.material.price)
+        .money(QStringLiteral("cost_price"),
+               cost.isEmpty() ? Decimal() : cost.decimal(0, QStringLiteral("cost_price")));
+    runStatement(db, derivedLineSql, spec);
+    lineToWarehouse(db, line.material.line);
+    t.commit();
+    return Outcome::done();
+}
+
+// A purchase line already placed for the line's bought blank blocks the paint order as well.
+Outcome orderPaint(odbc::Connection& db, const OrderLine& line, const Decimal& shortage) {
+    Transaction t(db);
+    lockLine(db, line.material.line);
+    if (purchaseOrdered(db, line.material.line))
+        return Outcome::refused(QStringLiteral("Заявка на закупку краски уже создана"));
+    orderPurchase(db, line.material.paint, shortage, line);
+    t.commit();
+    return Outcome::done();
 }
 
 }  // namespace reservation

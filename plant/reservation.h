@@ -54,4 +54,23 @@ Result<qint64> reserveForLine(odbc::Connection& db, const IssuePlan& plan);
 // work record that made the excess and its issue are written together.
 Result<qint64> issueExcess(odbc::Connection& db, const IssuePlan& plan);
 
+// A line whose warehouses lack its blanks or paint, as the orders for them need it.
+struct OrderLine {
+    LineMaterial material;
+    qint64 person = 0;  // the request's executor
+    qint64 jurPerson = 0;
+    QDate made, shipped;  // the request's production and shipping dates
+};
+
+// The orders for a line's shortage, each with the line locked so that two planners ordering for
+// one line cannot both place it; refused, with nothing written, when the order was placed
+// already. Bought blanks and paint land on the open automatic purchase request that holds the
+// item, or a new one for the line's executor and production date; blanks made here get a
+// request of their own derived from the line, of `material`, at the blank's cost price. An
+// order for blanks moves the line to the warehouse; one for paint leaves it where it is.
+Outcome orderBoughtBlanks(odbc::Connection& db, const OrderLine& line, const Decimal& shortage);
+Outcome orderMadeBlanks(odbc::Connection& db, const OrderLine& line, const Decimal& shortage,
+                        qint64 material);
+Outcome orderPaint(odbc::Connection& db, const OrderLine& line, const Decimal& shortage);
+
 }  // namespace reservation
