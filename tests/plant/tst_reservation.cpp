@@ -75,11 +75,13 @@ private slots:
     void chosenStockCovers_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("enough") << "" << "";
+        QTest::newRow("enough") << ""
+                                << "";
         QTest::newRow("blank exactly") << "update stk_stocks.stock set count=200 where id=14"
                                        << "";
         QTest::newRow("blank short by 0.00004")
-            << "update stk_stocks.stock set count=199.99996 where id=14" << "";
+            << "update stk_stocks.stock set count=199.99996 where id=14"
+            << "";
         QTest::newRow("blank short elsewhere free")
             << "update stk_stocks.stock set reserve=150 where id=14;"
                "insert into stk_stocks.stock(id_stock, id_ii, count) values (10, 201, 500)"
@@ -102,16 +104,30 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("linesAfter");
         QTest::addColumn<QString>("reservesAfter");
-        QTest::newRow("whole line") << "" << "200" << "" << "200/1/t" << "11/16 14/200";
-        QTest::newRow("part split off") << "" << "12.5" << "" << "187.5/0/f 12.5/1/t"
+        QTest::newRow("whole line") << ""
+                                    << "200"
+                                    << ""
+                                    << "200/1/t"
+                                    << "11/16 14/200";
+        QTest::newRow("part split off") << ""
+                                        << "12.5"
+                                        << ""
+                                        << "187.5/0/f 12.5/1/t"
                                         << "11/1 14/12.5";
-        QTest::newRow("more than the line") << "" << "201" << "Указано избыточное кол-во изделий!"
-                                            << "200/0/f" << "11/0 14/0";
+        QTest::newRow("more than the line") << ""
+                                            << "201"
+                                            << "Указано избыточное кол-во изделий!"
+                                            << "200/0/f"
+                                            << "11/0 14/0";
         QTest::newRow("taken meanwhile") << "update mnf_app.app_spec set accept=true where id=1"
-                                         << "50" << "Позиция уже в работе!" << "200/0/t"
+                                         << "50"
+                                         << "Позиция уже в работе!"
+                                         << "200/0/t"
                                          << "11/0 14/0";
         QTest::newRow("paint row short") << "update stk_stocks.stock set count=3 where id=11"
-                                         << "50" << "Недостаточно краски!" << "200/0/f"
+                                         << "50"
+                                         << "Недостаточно краски!"
+                                         << "200/0/f"
                                          << "11/0 14/0";
     }
     void reserveForLine() {

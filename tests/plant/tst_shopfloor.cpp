@@ -101,9 +101,10 @@ private slots:
         QCOMPARE(m_db->scalar(QStringLiteral("select trim_scale(done) from mnf_app.app_spec "
                                              "where id=5")),
                  QString::number(40 + pieces.toDouble()));
-        QCOMPARE(m_db->scalar(QStringLiteral("select concat_ws('/', trim_scale(kol_vo), trim_scale(cena), "
-                                             "id_gds_use) from accounts_dep.smena where id=") +
-                              QString::number(done.value.record)),
+        QCOMPARE(m_db->scalar(
+                     QStringLiteral("select concat_ws('/', trim_scale(kol_vo), trim_scale(cena), "
+                                    "id_gds_use) from accounts_dep.smena where id=") +
+                     QString::number(done.value.record)),
                  pieces + QStringLiteral("/9.75/201"));
     }
 
@@ -115,11 +116,12 @@ private slots:
         QVERIFY(done);
         const QString extra = QString::number(done.value.excessLine);
         QVERIFY(done.value.excessLine > 12);
-        QCOMPARE(m_db->scalar(QStringLiteral("select string_agg(concat_ws('/', id, trim_scale(cnt), "
-                                             "trim_scale(done), state), ' ' order by id) from "
-                                             "mnf_app.app_spec where id in (5, ") +
-                              extra + ')'),
-                 QStringLiteral("5/100/0/2 ") + extra + QStringLiteral("/5/0/2"));
+        QCOMPARE(
+            m_db->scalar(QStringLiteral("select string_agg(concat_ws('/', id, trim_scale(cnt), "
+                                        "trim_scale(done), state), ' ' order by id) from "
+                                        "mnf_app.app_spec where id in (5, ") +
+                         extra + ')'),
+            QStringLiteral("5/100/0/2 ") + extra + QStringLiteral("/5/0/2"));
         QCOMPARE(m_db->count(QStringLiteral("from stk_stocks.spec_out where accept and "
                                             "id_app_spec=") +
                              extra),
@@ -136,15 +138,18 @@ private slots:
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QString>("pieces");
         QTest::addColumn<QString>("refusal");  // empty: a database error
-        QTest::newRow("excess paint taken") << "update stk_stocks.stock set reserve=78.3 where id=12"
-                                            << "65"
-                                            << "Недостаточно краски!";
+        QTest::newRow("excess paint taken")
+            << "update stk_stocks.stock set reserve=78.3 where id=12"
+            << "65"
+            << "Недостаточно краски!";
         QTest::newRow("line outrun")
-            << "update mnf_app.app_spec set done=done+30 where id=5" << "45"
+            << "update mnf_app.app_spec set done=done+30 where id=5"
+            << "45"
             << "Строку заявки изменили с другого рабочего места: осталось сделать меньше "
                "указанного. Выберите строку заново.";
         QTest::newRow("line outrun with an excess")
-            << "update mnf_app.app_spec set done=done+30 where id=5" << "65"
+            << "update mnf_app.app_spec set done=done+30 where id=5"
+            << "65"
             << "Строку заявки изменили с другого рабочего места: осталось сделать меньше "
                "указанного. Выберите строку заново.";
         QTest::newRow("time sheet closed")
