@@ -17,6 +17,7 @@
 #include "data/DbError.h"
 #include "data/SqlText.h"
 #include "data/odbc/Connection.h"
+#include "plant/shopfloor.h"
 #include "shopfloor/time_sheet.h"
 
 namespace {
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
                                  sql::date(next) + QStringLiteral(" group by s.smena, s.w_id");
 
         // Warm both once.
-        timesheet::rebuildMonth(db, month, year);
+        shopfloor::rebuildTimeSheet(db, month, year);
         int rows = 0;
         const auto select = [&] {
             Dataset ds(&db);
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
         select();
 
         const double selectMs = bestMs(reps, select);
-        const double rebuildMs = bestMs(reps, [&] { timesheet::rebuildMonth(db, month, year); });
+        const double rebuildMs =
+            bestMs(reps, [&] { shopfloor::rebuildTimeSheet(db, month, year); });
 
         Dataset check(&db);
         check.setSql(

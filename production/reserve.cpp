@@ -9,10 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
-#include "data/Command.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
-#include "data/Transaction.h"
+#include "plant/reservation.h"
 #include "production/current_production.h"
 #include "ui/DbGrid.h"
 #include "ui/DbText.h"
@@ -25,18 +23,11 @@ namespace {
 
 odbc::Connection& db() { return DataModule6->ADO_DB; }
 
-const QString purchaseLinesSql = QStringLiteral(
-    "select ps.* from stk_purchase.purchase_spec ps where ps.id_app_spec =:id_app_spec");
-const QString openPurchaseSql = QStringLiteral(
-    "select pd.* from stk_purchase.purchase_doc pd, stk_purchase.purchase_spec ps where ps.id_gds "
-    "= :id_ii and ps.id_purchase_doc =pd.id and pd.state=0 and is_ai=1");
 const QString derivedRequestSql =
     QStringLiteral("select * from mnf_app.app_doc ad where ad.id_app_spec =:id_app_spec");
 const QString blankMaterialSql = QStringLiteral(
     "select pt.*, ii.massa from mnf_proc_tech.proc_tech pt, cmn_inventory_items.inventory_items ii "
     "where pt.id_inventory_items = :id_ii and ii.id = pt.id_inventory_items");
-const QString blankCostSql = QStringLiteral(
-    "select ii.cost_price from cmn_inventory_items.inventory_items ii where ii.id=:id_ii");
 
 // The first row's field of a query with one parameter; empty when there is no row.
 QString firstValue(const QString& sql, const QString& param, qint64 value, const char* field,
@@ -55,33 +46,21 @@ bool exists(const QString& sql, const QString& param, qint64 value) {
     return found;
 }
 
-// Two planners ordering for one line at the same moment: the second waits here and then finds
-// the first one's order.
-void lockLine(qint64 line) {
-    firstValue(QStringLiteral("select id from mnf_app.app_spec where id=") + sql::key(line) +
-                   QStringLiteral(" for update"),
-               QString(), 0, "id");
-}
-
-// The open automatic purchase request that already holds the item, or a new one for the line's
-// executor and production date.
-QString purchaseRequestFor(qint64 item, const RequestLine& line) {
-    bool found = false;
-    const QString open = firstValue(openPurchaseSql, QStringLiteral("id_ii"), item, "id", &found);
-    if (found) return open;
-    return firstValue(QStringLiteral("select stk_purchase.ins_purch_doc(") +
-                          sql::key(line.idPerson) + QStringLiteral(", ") + sql::date(line.dMnf) +
-                          QLatin1Char(')'),
-                      QString(), 0, "ins_purch_doc");
-}
-
-QString purchaseLine(qint64 item, double shortage, const QString& request, qint64 line) {
-    const QString qty = sqlQuantity(shortage);
-    return QStringLiteral(
-               "INSERT INTO stk_purchase.purchase_spec(id_gds, cnt, id_purchase_doc, cnt_need, "
-               "id_app_spec)VALUES(") +
-           sql::key(item) + QStringLiteral(", ") + qty + QStringLiteral(", ") + request +
-           QStringLiteral(", ") + qty + QLatin1Char(',') + sql::key(line) + QLatin1Char(')');
+// The line and what its orders need of it.
+reservation::OrderLine orderLine(const RequestLine& line) {
+    reservation::OrderLine o;
+    o.material.line = line.id;
+    o.material.request = line.idAppDoc;
+    o.material.product = line.idIi;
+    o.material.blank = line.idGds;
+    o.material.paint = line.idRal;
+    o.material.price = Decimal::stored(line.price);
+    o.material.costPrice = Decimal::stored(line.costPrice);
+    o.person = line.idPerson;
+    o.jurPerson = line.idJurPerson;
+    o.made = line.dMnf;
+    o.shipped = line.dOut;
+    return o;
 }
 
 void refreshLines() {
@@ -278,9 +257,10 @@ int TForm48::orderShortage(int kind, const RequestLine& line) {
     const double paintShortage = round4(line.ralNeed - line.stkRal);
     if (kind == 0 && blankShortage > 0) {
         if (line.typeGds == 0) {
-            const QString refusal = orderBoughtBlanks(line, blankShortage);
-            if (!refusal.isEmpty()) {
-                Messages::error(refusal);
+            const Outcome o = reservation::orderBoughtBlanks(db(), orderLine(line),
+                                                             Decimal::fromDouble(blankShortage));
+            if (!o) {
+                Messages::error(o.refusal());
                 return 0;
             }
             refreshLines();
@@ -295,9 +275,10 @@ int TForm48::orderShortage(int kind, const RequestLine& line) {
             const qint64 material =
                 firstValue(blankMaterialSql, QStringLiteral("id_ii"), line.idGds, "id_gds")
                     .toLongLong();
-            const QString refusal = orderMadeBlanks(line, blankShortage, material);
-            if (!refusal.isEmpty()) {
-                Messages::error(refusal);
+            const Outcome o = reservation::orderMadeBlanks(
+                db(), orderLine(line), Decimal::fromDouble(blankShortage), material);
+            if (!o) {
+                Messages::error(o.refusal());
                 return 0;
             }
             refreshProducts();
@@ -306,9 +287,10 @@ int TForm48::orderShortage(int kind, const RequestLine& line) {
         }
     }
     if (kind == 1 && paintShortage > 0) {
-        const QString refusal = orderPaint(line, paintShortage);
-        if (!refusal.isEmpty()) {
-            Messages::error(refusal);
+        const Outcome o =
+            reservation::orderPaint(db(), orderLine(line), Decimal::fromDouble(paintShortage));
+        if (!o) {
+            Messages::error(o.refusal());
             return 0;
         }
         refreshProducts();
@@ -316,57 +298,4 @@ int TForm48::orderShortage(int kind, const RequestLine& line) {
         return 0;
     }
     return 1;
-}
-
-QString TForm48::orderBoughtBlanks(const RequestLine& line, double shortage) {
-    Transaction t(db());
-    lockLine(line.id);
-    if (exists(purchaseLinesSql, QStringLiteral("id_app_spec"), line.id))
-        return QStringLiteral("Заявка на закупку МТР уже создана");
-    const QString request = purchaseRequestFor(line.idGds, line);
-    runStatement(db(), purchaseLine(line.idGds, shortage, request, line.id));
-    runStatement(
-        db(), QStringLiteral("UPDATE mnf_app.app_spec SET state=1 WHERE id=") + sql::key(line.id));
-    t.commit();
-    return {};
-}
-
-QString TForm48::orderMadeBlanks(const RequestLine& line, double shortage, qint64 material) {
-    const QString cost = NormalizeDecimal(
-        firstValue(blankCostSql, QStringLiteral("id_ii"), line.idGds, "cost_price"));
-    Transaction t(db());
-    lockLine(line.id);
-    if (exists(derivedRequestSql, QStringLiteral("id_app_spec"), line.id))
-        return QStringLiteral("Заявка на производство заготовок уже создана");
-    const QString request = firstValue(
-        QStringLiteral("INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out, "
-                       "id_app_doc, id_app_spec)VALUES(") +
-            sql::key(line.idJurPerson) + QStringLiteral(", ") + sql::key(line.idPerson) +
-            QStringLiteral(", ") + sql::date(line.dMnf) + QStringLiteral(", ") +
-            sql::date(line.dOut) + QLatin1Char(',') + sql::key(line.idAppDoc) + QLatin1Char(',') +
-            sql::key(line.id) + QStringLiteral(") returning id"),
-        QString(), 0, "id");
-    runStatement(
-        db(), QStringLiteral("INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral, id_gds, "
-                             "price, cost_price, master_id)VALUES(") +
-                  sql::key(line.idGds) + QStringLiteral(", ") + sqlQuantity(shortage) +
-                  QStringLiteral(", ") + request + QStringLiteral(", 0,") + sql::key(material) +
-                  QStringLiteral(", ") + NormalizeDecimal(line.price) + QStringLiteral(", ") +
-                  cost + QStringLiteral(",-1)"));
-    runStatement(
-        db(), QStringLiteral("UPDATE mnf_app.app_spec SET state=1 WHERE id=") + sql::key(line.id));
-    t.commit();
-    return {};
-}
-
-// A purchase line already placed for the line's blank blocks the paint order as well.
-QString TForm48::orderPaint(const RequestLine& line, double shortage) {
-    Transaction t(db());
-    lockLine(line.id);
-    if (exists(purchaseLinesSql, QStringLiteral("id_app_spec"), line.id))
-        return QStringLiteral("Заявка на закупку краски уже создана");
-    const QString request = purchaseRequestFor(line.idRal, line);
-    runStatement(db(), purchaseLine(line.idRal, shortage, request, line.id));
-    t.commit();
-    return {};
 }

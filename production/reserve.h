@@ -20,8 +20,9 @@ public:
 
     // The work record's check when a worker reports pieces beyond what the line still needs:
     // the line's blanks and paint for the excess are checked against free stock (any shortage
-    // stops it, no order is offered) and the issue window books them on a line of their own.
-    // 1 when the work record may go on; the issue window then holds the new line and quantity.
+    // stops it, no order is offered) and the foreman chooses their warehouses in the issue
+    // window. 1 when the work record may go on; the issue window then holds the choice
+    // (chosenIssue()), which the work record issues as it saves.
     int reserveExcess(qint64 line, qint64 product, double excess);
 
     // The reservation check of one line: 0 from the "Резерв" button and the grid's double click
@@ -35,11 +36,6 @@ public:
 
 private:
     int orderShortage(int kind, const RequestLine& line);
-    // Each order with its statements in one transaction, the line locked; an empty text means
-    // it was placed, otherwise the refusal to show.
-    QString orderBoughtBlanks(const RequestLine& line, double shortage);
-    QString orderMadeBlanks(const RequestLine& line, double shortage, qint64 material);
-    QString orderPaint(const RequestLine& line, double shortage);
     // The line as the line view shows it now.
     RequestLine lineNow(const RequestLine& line);
 

@@ -10,11 +10,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/Feedback.h"
-#include "data/SqlText.h"
-#include "data/Transaction.h"
+#include "plant/shopfloor.h"
 #include "shopfloor/report_layout.h"
 #include "ui/DbGrid.h"
 #include "ui/Guard.h"
@@ -34,29 +32,6 @@ Dataset* shiftSheet(int page) {
 }  // namespace
 
 namespace timesheet {
-
-void rebuildMonth(odbc::Connection& db, int month, int year) {
-    const QDate first = monthsheet::firstDay(year, month);
-    const QString m = QString::number(month);
-    const QString y = QString::number(year);
-    QString columns, cells;
-    for (int d = 1; d <= first.daysInMonth(); ++d) {
-        columns += QStringLiteral(", d") + QString::number(d);
-        cells += QStringLiteral(", sum(case when s.data=") + sql::date(first.addDays(d - 1)) +
-                 QStringLiteral(" then s.time else 0 end)");
-    }
-    Transaction t(db);
-    runStatement(db, QStringLiteral("delete from accounts_dep.h_tabel where month=") + m +
-                         QStringLiteral(" and year=") + y + QStringLiteral(" and i_type=0"));
-    runStatement(db, QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year") +
-                         columns + QStringLiteral(") select s.smena, s.w_id, ") + m +
-                         QStringLiteral(", ") + y + cells +
-                         QStringLiteral(" from accounts_dep.smena s where s.data>=") +
-                         sql::date(first) + QStringLiteral(" and s.data<") +
-                         sql::date(monthsheet::nextMonth(year, month)) +
-                         QStringLiteral(" group by s.smena, s.w_id"));
-    t.commit();
-}
 
 const QString totalsSql = QStringLiteral(
     R"sql(select person.s_caption fio,sum(d1) as sd1,sum(d2) as sd2,sum(d3) as sd3,sum(d4) as sd4, sum(d5) as sd5,sum(d6) as sd6,sum(d7) as sd7,sum(d8) as sd8,sum(d9) as sd9, sum(d10) as sd10,sum(d11) as sd11,sum(d12) as sd12,sum(d13) as sd13, sum(d14) as sd14,sum(d15) as sd15,sum(d16) as sd16,sum(d17) as sd17, sum(d18) as sd18,sum(d19) as sd19,sum(d20) as sd20,sum(d21) as sd21, sum(d22) as sd22,sum(d23) as sd23,sum(d24) as sd24,sum(d25) as sd25, sum(d26) as sd26,sum(d27) as sd27,sum(d28) as sd28,sum(d29) as sd29, sum(d30) as sd30,sum(d31) as sd31 from accounts_dep.h_tabel, cmn_contractor.person person where h_tabel.w_id=person.s_code::t_integer and month=:mnth and year=:yea group by fio order by fio)sql");
@@ -274,7 +249,7 @@ void TForm19::rebuild() {
         guarded([this] { refresh(); });
     });
     const feedback::BusyScope busy;
-    timesheet::rebuildMonth(DataModule6->ADO_DB, m, y);
+    shopfloor::rebuildTimeSheet(DataModule6->ADO_DB, m, y);
     m_progress->setValue(days);
 }
 

@@ -14,17 +14,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
-namespace odbc {
-class Connection;
-}
-
 namespace timesheet {
-
-// The piece-work rows (i_type 0) of a month built afresh from the work records: one row per
-// shift and worker that has records in the month, each day's cell the sum of his hours of that
-// shift and day. Rows of other kinds (the time-paid 7777 and 7778 rows, written elsewhere) stay
-// as they are. One delete and one insert, inside a transaction of its own or the caller's.
-void rebuildMonth(odbc::Connection& db, int month, int year);
 
 // The month's totals per person over all shifts, as "Excel" and "Печать" give them: fio and
 // sd1..sd31; parameters :mnth and :yea.

@@ -8,15 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "app/forms.h"
-#include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
-#include "data/SqlText.h"
-#include "data/Transaction.h"
+#include "plant/shopfloor.h"
 #include "production/request_line.h"
 #include "production/reserve.h"
 #include "reference/persons.h"
@@ -59,27 +58,6 @@ const QString operationsSql = QStringLiteral(
     "on pt.id = to2.tp_id where to2.app_spec_id =:app_spec_id and to2.cnt> to2.done order by "
     "to2.orderby");
 
-const QString openOperationsSql = QStringLiteral(
-    "select to2.*,ot.s_caption, o.price  from mnf_proc_tech.tp_operation to2 left join  "
-    "mnf_operation.operation o on o.id=to2.operation_id left join mnf_operation.operation_type "
-    "ot on ot.id = o.id_type where to2.app_spec_id =:app_spec_id and to2.cnt> to2.done order by "
-    "to2.orderby");
-
-const QString remainingSql = QStringLiteral(
-    "SELECT sum(as1.cnt-as1.done) as cnt_done FROM mnf_app.app_spec as1  where id = "
-    ":app_spec_id");
-
-const QString materialSql = QStringLiteral(
-    "select o.*, ii.marka, ii.id as id_gds, (select ii1.massa*:kolvo1 from "
-    "cmn_inventory_items.inventory_items ii1 where ii1.id = pt.id_inventory_items)::t_money as "
-    "massa, (select ral_cons*:kolvo2 from cmn_inventory_items.inventory_items ii1 where ii1.id = "
-    "pt.id_inventory_items)::t_money as ral_cons from mnf_operation.operation o, "
-    "mnf_proc_tech.proc_tech pt, cmn_inventory_items.inventory_items ii where o.id_proc_tech = "
-    "pt.id and o.id = :o_id and ii.id = pt.id_gds ");
-
-const QString issueLineSql = QStringLiteral(
-    "select * from stk_stocks.spec_out so where id_gds =:id_gds and id_app_spec=:id_app_spec");
-
 const QString brigadeSql = QStringLiteral(
     "select person_temp.id ,person.s_caption as s_caption from accounts_dep.person_temp "
     "person_temp inner join cmn_contractor.person person on person.id = person_temp.id_person "
@@ -94,16 +72,6 @@ QString brigadeFailure(const DbError& error) {
     return lostlink::isWorded(error) || error.isConnectionLost() ? error.message() : cannotSave;
 }
 
-// A query with its parameters, open on its first row.
-struct Query {
-    Dataset ds{&db()};
-    Query(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> params) {
-        ds.setSql(sql);
-        for (const auto& [name, value] : params) ds.setParam(QLatin1String(name), value);
-        ds.open();
-    }
-};
-
 // A piece count as the box holds it ("12,5", "12.5"); 0 when it is not a number.
 double piecesIn(const QString& typed) {
     QString t = typed.trimmed();
@@ -115,8 +83,15 @@ double piecesIn(const QString& typed) {
 
 QString shown(double value) { return formatDecimalText(QString::number(value, 'g', 15)); }
 
-// Another workstation booked pieces on the line since it was chosen here.
-class LineOutrun : public std::exception {};
+// A whole number typed in a digits-only box; empty counts as 0.
+qint64 typedWhole(const QString& typed, const QString& box) {
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d{1,18}$"));
+    const QString t = typed.trimmed();
+    if (t.isEmpty()) return 0;
+    if (!whole.match(t).hasMatch())
+        throw InputError(QStringLiteral("«%1»: «%2» — не целое число").arg(box, t.left(40)));
+    return t.toLongLong();
+}
 
 }  // namespace
 
@@ -279,8 +254,10 @@ void TForm11::openForAdding(const QDate& day) {
     m_hoursEdit->setText(QStringLiteral("0"));
     m_pickedPerson = m_product = m_worker = m_mainWorker = 0;
     m_operation = m_request = m_line = m_material = 0;
-    m_price = m_piecesNeeded = 0;
+    m_price = 0;
+    m_piecesNeeded = Decimal();
     m_recordId = 0;
+    m_excessLine = 0;
 
     m_operations.close();
     m_products.close();
@@ -333,8 +310,8 @@ void TForm11::lineChosen() {
         m_workerEdit->setEnabled(true);
         m_workerButton->setEnabled(true);
         m_product = m_lines.field(QStringLiteral("id_ii")).asInteger();
-        m_piecesNeeded = m_lines.field(QStringLiteral("cnt_done")).asFloat();
-        m_piecesEdit->setText(shown(m_piecesNeeded));
+        m_piecesNeeded = Decimal::stored(m_lines.field(QStringLiteral("cnt_done")).asString());
+        m_piecesEdit->setText(shown(m_piecesNeeded.toDouble()));
         m_request = m_lines.field(QStringLiteral("id_app_doc")).asInteger();
         m_line = line;
         m_operations.close();
@@ -376,21 +353,14 @@ bool TForm11::save() {
         Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
         return false;
     }
-    const QString piecesText =
-        sql::number(m_piecesEdit->text(), QStringLiteral("Кол-во"), sql::Sign::NonNegative);
-    const double pieces = typedQuantity(m_piecesEdit->text(), QStringLiteral("Кол-во"));
-    sql::integer(m_rejectsEdit->text(), QStringLiteral("Брак"));
-    sql::integer(m_hoursEdit->text(), QStringLiteral("Время"));
+    shopfloor::WorkRecord work = recordTyped();
     if (m_operations.isEmpty()) return false;  // a line without open operations is not listed
 
-    // The excess issue and the record are one action: both are written or neither (the issue
-    // window's save joins this transaction), so a record refused or a link lost after the issue
-    // leaves no material issued for pieces nobody recorded.
-    Transaction t(db());
-    const qint64 recordBefore = m_recordId;
-    auto unsaved = qScopeGuard([this, recordBefore] { m_recordId = recordBefore; });
-    const bool excess = pieces > m_piecesNeeded;
-    if (excess) {
+    // The questions and the choice of warehouses for an excess come first; the record and the
+    // excess's issue are then written together, or neither.
+    std::optional<reservation::IssuePlan> excess;
+    const double pieces = work.pieces.toDouble();
+    if (pieces > m_piecesNeeded.toDouble()) {
         if (m_lines.recordCount() >= 2) {
             Messages::error(QStringLiteral(
                 "Указано кол-во изделий больше требуемого и есть невыполненные заявки. "
@@ -401,20 +371,24 @@ bool TForm11::save() {
                 QStringLiteral("Внимание"),
                 QStringLiteral("Указано больше требуемого кол-во изделий, списать МТР со склада?")))
             return false;
-        // The issue window books the excess on a line of its own in its save, which the user
-        // confirms there.
-        if (Form48->reserveExcess(m_line, m_product, pieces - m_piecesNeeded) == 0) return false;
+        if (Form48->reserveExcess(m_line, m_product, pieces - m_piecesNeeded.toDouble()) == 0)
+            return false;
+        excess = Form72->chosenIssue();
     }
-    try {
-        if (!writeRecord(pieces, piecesText, excess)) return false;
-    } catch (const LineOutrun&) {
-        Messages::error(QStringLiteral(
-            "Строку заявки изменили с другого рабочего места: осталось сделать меньше "
-            "указанного. Выберите строку заново."));
+    // The data module's copies of the time sheets are read again when next shown.
+    for (Dataset* sheet :
+         {&DataModule6->H_Tabel_1, &DataModule6->H_Tabel_2, &DataModule6->H_Tabel_3})
+        sheet->close();
+    const Result<shopfloor::RecordedWork> done = shopfloor::recordWork(db(), work, excess);
+    if (!done) {
+        Messages::error(done.outcome.refusal());
         return false;
     }
-    t.commit();
-    unsaved.dismiss();
+    m_operation = work.operation;
+    m_material = done.value.material;
+    m_mainWorker = m_worker;
+    m_recordId = done.value.record;
+    m_excessLine = done.value.excessLine;
 
     Form45->showRecord(m_recordId);
     m_recordLabel->setText(QString::number(m_recordId));
@@ -425,155 +399,36 @@ bool TForm11::save() {
     return false;  // the window stays for the brigade
 }
 
-// Pieces on a line and on its current operation, added to what the database holds. `limited`:
-// only as far as the line and the operation still need, else the save stops (another foreman
-// got there first).
-void TForm11::bookProgress(qint64 line, const QString& pieces, qint64 process, qint64 operation,
-                           bool limited) {
-    const QString lineLimit = limited ? QStringLiteral(" AND cnt-done>=") + pieces : QString();
-    if (runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET done=done+") + pieces +
-                               QStringLiteral(" WHERE id=") + sql::key(line) + lineLimit) < 1 &&
-        limited)
-        throw LineOutrun();
-    if (runStatement(db(), QStringLiteral("UPDATE mnf_proc_tech.tp_operation SET done=done+") +
-                               pieces + QStringLiteral(" WHERE app_spec_id=") + sql::key(line) +
-                               QStringLiteral(" and tp_id=") + sql::key(process) +
-                               QStringLiteral(" and operation_id=") + sql::key(operation) +
-                               lineLimit) < 1 &&
-        limited)
-        throw LineOutrun();
-}
-
-// Material taken from the warehouse the line's issue row names; without such a row nothing is
-// written off.
-void TForm11::writeOff(qint64 item, qint64 line, double quantity) {
-    Query issued(issueLineSql, {{"id_gds", item}, {"id_app_spec", line}});
-    if (issued.ds.isEmpty()) return;
-    const QString q = NormalizeDecimal(QString::number(quantity, 'g', 15));
-    runStatement(db(), QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve-") + q +
-                           QStringLiteral(", count=count-") + q + QStringLiteral(" WHERE id_ii=") +
-                           sql::key(item) + QStringLiteral(" AND id_stock=") +
-                           sql::key(issued.ds.field(QStringLiteral("id_stock")).asInteger()));
-}
-
-bool TForm11::writeRecord(double pieces, const QString& piecesText, bool excess) {
-    const qint64 process = m_operations.field(QStringLiteral("tp_id")).asInteger();
-    const qint64 operation = m_operations.field(QStringLiteral("operation_id")).asInteger();
-    const int step = int(m_operations.field(QStringLiteral("orderby")).asInteger());
-    const QString kind = m_operations.field(QStringLiteral("vid_oper")).asString();
-    m_lines.locate(QStringLiteral("id_app_spec"), m_line);
-    const qint64 paint = m_lines.field(QStringLiteral("id_ral")).asInteger();
-    const qint64 extraLine = excess ? Form72->extraAppSpec() : 0;
-    const QDate day = m_dateEdit->date();
-
-    Transaction t(db());
-    if (excess) {
-        bookProgress(extraLine, NormalizeDecimal(QString::number(Form72->extraQty(), 'g', 15)),
-                     process, operation, false);
-        bookProgress(m_line, NormalizeDecimal(QString::number(m_piecesNeeded, 'g', 15)), process,
-                     operation, true);
-    } else {
-        bookProgress(m_line, piecesText, process, operation, true);
+shopfloor::WorkRecord TForm11::recordTyped() {
+    shopfloor::WorkRecord work;
+    work.pieces =
+        Decimal::typed(m_piecesEdit->text(), QStringLiteral("Кол-во"), Decimal::Sign::NonNegative);
+    work.rejects = typedWhole(m_rejectsEdit->text(), QStringLiteral("Брак"));
+    work.hours = typedWhole(m_hoursEdit->text(), QStringLiteral("Время"));
+    work.worker = m_worker;
+    work.product = m_product;
+    work.request = m_request;
+    work.line = m_line;
+    if (m_lines.locate(QStringLiteral("id_app_spec"), m_line))
+        work.paint = m_lines.field(QStringLiteral("id_ral")).asInteger();
+    if (!m_operations.isEmpty()) {
+        work.process = m_operations.field(QStringLiteral("tp_id")).asInteger();
+        work.operation = m_operations.field(QStringLiteral("operation_id")).asInteger();
+        work.step = int(m_operations.field(QStringLiteral("orderby")).asInteger());
+        work.operationKind = m_operations.field(QStringLiteral("vid_oper")).asString();
     }
-
-    // A finished step: the line counts its next operation from 0, or is made when none is left.
-    Query remaining(remainingSql, {{"app_spec_id", m_line}});
-    if (!(remaining.ds.field(QStringLiteral("cnt_done")).asFloat() > 0)) {
-        Query open(openOperationsSql, {{"app_spec_id", m_line}});
-        const QString change =
-            open.ds.isEmpty() ? QStringLiteral("state=3") : QStringLiteral("done=0");
-        runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET ") + change +
-                               QStringLiteral(" WHERE id=") + sql::key(m_line));
-        if (excess)
-            runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET ") + change +
-                                   QStringLiteral(" WHERE id=") + sql::key(extraLine));
-    }
-
-    Query material(materialSql, {{"o_id", operation}, {"kolvo1", pieces}, {"kolvo2", pieces}});
-    const qint64 blank =
-        material.ds.isEmpty() ? 0 : material.ds.field(QStringLiteral("id_gds")).asInteger();
-    if (step == 1 && !material.ds.isEmpty())
-        writeOff(blank, m_line, material.ds.field(QStringLiteral("massa")).asFloat());
-    if (kind.trimmed().toUpper() == QStringLiteral("ПОКРАСКА") && !material.ds.isEmpty())
-        writeOff(paint, m_line, material.ds.field(QStringLiteral("ral_cons")).asFloat());
-
-    const QString price = QString::number(round4(m_price), 'f', 4);
-    const int shift = Form45->cur_smena;
-    Query inserted(
-        QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, "
-                       "smena, color, time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, "
-                       "id_gds_use, id_cons_use) values(") +
-            sql::key(m_worker) + QStringLiteral(", ") + sql::key(m_product) + QStringLiteral(", ") +
-            sql::key(operation) + QStringLiteral(", ") + price + QStringLiteral(",") + piecesText +
-            QStringLiteral(", ") + sql::integer(m_rejectsEdit->text(), QStringLiteral("Брак")) +
-            QStringLiteral(", to_date('") + formatDate(day) +
-            QStringLiteral("', 'DD.MM.YYYY HH24:MI:SS'), ") + QString::number(shift) +
-            QStringLiteral(", 0, ") + sql::integer(m_hoursEdit->text(), QStringLiteral("Время")) +
-            QStringLiteral(", now(), 'no', 0, ") + sql::key(m_request) + QStringLiteral(", ") +
-            sql::key(m_line) + QStringLiteral(", 0, ") + sql::key(blank) +
-            QStringLiteral(", 0) returning id"),
-        {});
-    const qint64 id = inserted.ds.field(QStringLiteral("id")).asInteger();
-
-    setTimeSheetCell(day);
-    t.commit();
-    m_operation = operation;
-    m_material = blank;
-    m_mainWorker = m_worker;
-    m_recordId = id;
-    return true;
-}
-
-// The worker's cell of the day holds his hours of all records of that shift and day. Only the
-// shift's own row is looked at: the time-paid rows kept beside it are other kinds.
-void TForm11::setTimeSheetCell(const QDate& day) {
-    for (Dataset* sheet :
-         {&DataModule6->H_Tabel_1, &DataModule6->H_Tabel_2, &DataModule6->H_Tabel_3})
-        sheet->close();
-    const QString shift = QString::number(Form45->cur_smena);
-    const QString month = QString::number(day.month());
-    const QString year = QString::number(day.year());
-    const QString worker = sql::key(m_worker);
-    const QString rowOf = QStringLiteral(" where w_id=") + worker + QStringLiteral(" and smena=") +
-                          shift + QStringLiteral(" and month=") + month +
-                          QStringLiteral(" and year=") + year + QStringLiteral(" and i_type=0");
-    Dataset& control = DataModule6->Control;
-    control.close();
-    control.setSql(QStringLiteral("select count(w_id) as cnt from accounts_dep.h_tabel") + rowOf);
-    control.open();
-    const qint64 rows = control.field(QStringLiteral("cnt")).asInteger();
-    control.close();
-    control.setSql(QStringLiteral("select sum(time) as tim from accounts_dep.smena where w_id=") +
-                   worker + QStringLiteral(" and smena=") + shift +
-                   QStringLiteral(" and data=to_date('") + formatDate(day) +
-                   QStringLiteral("', 'DD.MM.YYYY') group by w_id, smena, data"));
-    control.open();
-    const QString hours = control.isEmpty()
-                              ? QStringLiteral("0")
-                              : QString::number(control.field(QStringLiteral("tim")).asInteger());
-    control.close();
-    const QString cell = QStringLiteral("d") + QString::number(day.day());
-    DataModule6->H_Tabel_ins.setCommandText(
-        rows != 0 ? QStringLiteral("update accounts_dep.h_tabel set ") + cell +
-                        QStringLiteral("=") + hours + rowOf
-                  : QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, ") +
-                        cell + QStringLiteral(") values(") + shift + QStringLiteral(", ") + worker +
-                        QStringLiteral(", ") + month + QStringLiteral(", ") + year +
-                        QStringLiteral(", ") + hours + QStringLiteral(")"));
-    DataModule6->H_Tabel_ins.execute();
+    work.piecesNeeded = m_piecesNeeded;
+    work.rate = Decimal::fromDouble(round4(m_price));
+    work.day = m_dateEdit->date();
+    work.shift = Form45->cur_smena;
+    return work;
 }
 
 void TForm11::addToBrigade() {
     pickWorker();
     if (Form5->picked == 0 || m_pickedPerson == 0) return;
     try {
-        Transaction t(db());
-        runStatement(
-            db(),
-            QStringLiteral("insert into accounts_dep.person_temp(id_smena, id_person) values(") +
-                sql::key(m_recordId) + QStringLiteral(",") + sql::key(m_pickedPerson) +
-                QStringLiteral(")"));
-        t.commit();
+        shopfloor::addToBrigade(db(), m_recordId, m_pickedPerson);
     } catch (const DbError& e) {
         Messages::error(brigadeFailure(e));
     }
@@ -584,20 +439,13 @@ void TForm11::addToBrigade() {
 void TForm11::removeFromBrigade() {
     if (!m_brigade.isOpen() || m_brigade.isEmpty()) return;
     const int recNo = m_brigade.recNo();
-    Transaction t(db());
-    runStatement(db(), QStringLiteral("delete from accounts_dep.person_temp where id=") +
-                           sql::key(m_brigade.field(QStringLiteral("id")).asInteger()));
-    t.commit();
+    shopfloor::removeFromBrigade(db(), m_brigade.field(QStringLiteral("id")).asInteger());
     behaviours::reopenAt(m_brigade, recNo);
 }
 
 void TForm11::divideRecord() {
     try {
-        Transaction t(db());
-        Query divided(QStringLiteral("select accounts_dep.divide_between_person(") +
-                          sql::key(m_recordId) + QStringLiteral(")"),
-                      {});
-        t.commit();
+        shopfloor::divideRecord(db(), m_recordId);
     } catch (const DbError& e) {
         Messages::error(brigadeFailure(e));
     }
@@ -608,12 +456,7 @@ void TForm11::divideRecord() {
 // the window is ready for the next record.
 void TForm11::closed() {
     if (m_recordId != 0) {
-        guarded([this] {
-            DataModule6->DelSmena.setCommandText(
-                QStringLiteral("delete from accounts_dep.person_temp where id_smena = ") +
-                sql::key(m_recordId));
-            DataModule6->DelSmena.execute();
-        });
+        guarded([this] { shopfloor::dropBrigade(db(), m_recordId); });
     }
     showBrigadeMode(false);
     m_brigade.close();

@@ -3,6 +3,8 @@
 #include <QDate>
 
 #include "data/Dataset.h"
+#include "data/Decimal.h"
+#include "plant/shopfloor.h"
 #include "ui/EditForm.h"
 
 class DbGrid;
@@ -31,6 +33,8 @@ public:
     // The saved record (0 while it is new) and its main worker.
     qint64 recordId() const { return m_recordId; }
     qint64 mainWorker() const { return m_mainWorker; }
+    // The line the saved record's excess went on; 0 without an excess.
+    qint64 excessLine() const { return m_excessLine; }
 
 protected:
     // Writes the record and switches to the brigade; the window stays open.
@@ -43,12 +47,8 @@ private:
     void lineChosen();
     void pickWorker();
     void showPrice();
-    // The save's statements in one transaction; false when nothing was written.
-    bool writeRecord(double pieces, const QString& piecesText, bool excess);
-    void bookProgress(qint64 line, const QString& pieces, qint64 process, qint64 operation,
-                      bool limited);
-    void writeOff(qint64 item, qint64 line, double quantity);
-    void setTimeSheetCell(const QDate& day);
+    // The record as typed, on the line's current operation.
+    shopfloor::WorkRecord recordTyped();
     void showBrigadeMode(bool on);
     void addToBrigade();
     void removeFromBrigade();
@@ -65,7 +65,8 @@ private:
     qint64 m_line = 0;          // id_app_spec
     qint64 m_material = 0;      // id_gds_use
     double m_price = 0;         // price (and base_price)
-    double m_piecesNeeded = 0;  // f_qty_need
+    Decimal m_piecesNeeded;     // f_qty_need
+    qint64 m_excessLine = 0;
 
     Dataset m_products;    // "app_spec"
     Dataset m_lines;       // "app_doc_by_gds"

@@ -6,19 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
-#include <functional>
-#include <initializer_list>
 
-#include "data/Command.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
-#include "data/Transaction.h"
+#include "plant/reservation.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/Display.h"
 #include "ui/KeyFilters.h"
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
-#include "warehouse/reserve_statement.h"
 
 namespace {
 
@@ -43,43 +38,6 @@ const QString ralStockSql =
                        "cmn_msm.msm m, stk_stocks.stock s where s.id_ii = ii.id and m.id = "
                        "ii.id_msm and d.id = s.id_stock\n"
                        "and ii.id=:id_ii");
-
-const QString specOutSql = QStringLiteral(
-    "SELECT ii.marka, ii.id as ii_id, ii.id_nom, d.s_caption , id_stock_out, id_stock, cnt_gds, "
-    "d_datetime, so.accept, so.id, so.id_app_doc, m.s_identification as msm_caption, "
-    "as2.id_ral,\n"
-    "case when so.accept then 'Да' else 'Нет' end as yesno, id_app_spec, ii.ral_cons, "
-    "so.price, so.price*so.cnt_gds::t_money as all_price_gds\n"
-    "FROM stk_stocks.spec_out so, cmn_inventory_items.inventory_items ii, cmn_msm.msm m, "
-    "cmn_department.department d, mnf_app.app_spec as2 \n"
-    "where ii.id = so.id_gds and ii.id_msm = m.id and d.id = so.id_stock and "
-    "as2.id=id_app_spec and id_app_spec=:id_app_spec\n"
-    "order by so.accept, id_app_spec, ii.marka");
-
-const QString ralPriceSql = QStringLiteral(
-    "SELECT (so.price*so.cnt_gds)::t_money as price, so.id_stock_out \n"
-    "FROM stk_stocks.spec_out so where so.id_gds = :ii_id and id_app_spec=:id_app_spec");
-
-const QString priceRalSql =
-    QStringLiteral("SELECT s.price FROM stk_stocks.stock s  where s.id_ii = :id_ii");
-
-// False when the row lacks the free stock (see reserveOnRowStatement).
-bool reserveOnRow(qint64 item, qint64 stock, double quantity) {
-    Command c(&db());
-    c.setCommandText(reserveOnRowStatement(item, stock, quantity));
-    c.execute();
-    return c.rowsAffected() > 0;
-}
-
-// A query's first row (parameters given as name/value pairs), read into `read`.
-void readFirst(const QString& sql, std::initializer_list<std::pair<const char*, qint64>> params,
-               const std::function<void(const Dataset&)>& read) {
-    Dataset q(&db());
-    q.setSql(sql);
-    for (const auto& [name, value] : params) q.setParam(QLatin1String(name), value);
-    q.open();
-    read(q);
-}
 
 qint64 keyOf(const DbLookupCombo* box) { return box->keyValue().toLongLong(); }
 
@@ -137,7 +95,7 @@ void TForm72::prepareIssue(int tag, const RequestLine& line, Dataset& lines, dou
     m_lines = &lines;
     // Cleared first: only a save of this showing may tell the caller to go on.
     m_issueDone = false;
-    m_extraAppSpec = 0;
+    m_chosen = {};
 
     m_stock.close();
     m_stock.setParam(QStringLiteral("id_ii"), line.idGds);
@@ -198,11 +156,10 @@ bool TForm72::save() {
         Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
         return false;
     }
-    const QString quantityText = sql::number(m_quantityEdit->text(), QStringLiteral("Количество"));
-    const double quantity = typedQuantity(m_quantityEdit->text(), QStringLiteral("Количество"));
-    m_extraQty = quantity;
-    const double blankNeed = m_line.massa1 * quantity;
-    const double paintNeed = m_line.ralCons * quantity;
+    const reservation::IssuePlan plan = planTyped();
+    m_extraQty = plan.pieces.toDouble();
+    const double blankNeed = plan.blankNeed.toDouble();
+    const double paintNeed = plan.paintNeed.toDouble();
     const double blankShortage = round4(blankNeed - m_line.stkGds);
 
     if (m_line.idRal >= 1 && !m_ralStockBox->hasMatch()) {
@@ -210,7 +167,7 @@ bool TForm72::save() {
         return false;
     }
     QString refusal;
-    if (!issuing() && quantity > m_line.cntDone)
+    if (!issuing() && m_extraQty > m_line.cntDone)
         refusal = QStringLiteral("Указано избыточное кол-во изделий!");
     else if (blankShortage > 0)
         refusal = QStringLiteral("Недостаточно ТМЦ!");
@@ -218,131 +175,38 @@ bool TForm72::save() {
         refusal = QStringLiteral("Недостаточно краски!");
     else if (m_processes.isEmpty())
         refusal = QStringLiteral("Техпроцесс не найден!");
-    qint64 newLine = 0;
-    if (refusal.isEmpty())
-        refusal = issuing() ? writeIssue(blankNeed, paintNeed, &newLine)
-                            : writeReserve(quantity, quantityText, blankNeed, paintNeed);
     if (!refusal.isEmpty()) {
         Messages::error(refusal);
         return false;
     }
-    if (issuing()) m_extraAppSpec = newLine;
+    // The excess of a work record is only chosen here: the work record writes it together
+    // with the record. The chosen warehouses must hold it now; another choice may follow.
+    const Outcome o = issuing() ? reservation::chosenStockCovers(db(), plan)
+                                : reservation::reserveForLine(db(), plan).outcome;
+    if (!o) {
+        Messages::error(o.refusal());
+        return false;
+    }
+    m_chosen = plan;
     m_issueDone = true;
-    if (m_lines->isOpen()) behaviours::reopenKeepingPlace(*m_lines);
+    if (!issuing() && m_lines->isOpen()) behaviours::reopenKeepingPlace(*m_lines);
     return true;
 }
 
-void TForm72::writeIssueRow(qint64 item, double quantity, const QString& price, qint64 line,
-                            qint64 stock, bool accepted) {
-    runStatement(
-        db(),
-        QStringLiteral("INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, "
-                       "d_datetime, accept, id_app_doc, id_app_spec,id_stock) VALUES(") +
-            sql::key(item) + QStringLiteral(", 0, ") + sqlQuantity(quantity) +
-            QStringLiteral(", ") + NormalizeDecimal(price) +
-            QStringLiteral(", now()::t_datetime, ") + sql::flag(accepted) + QStringLiteral(", ") +
-            sql::key(m_line.idAppDoc) + QStringLiteral(", ") + sql::key(line) +
-            QStringLiteral(", ") + sql::key(stock) + QLatin1Char(')'));
-}
-
-QString TForm72::paintPrice() {
-    QString price;
-    readFirst(priceRalSql, {{"id_ii", m_line.idRal}}, [&](const Dataset& q) {
-        if (!q.isEmpty()) price = q.field(QStringLiteral("price")).asString();
-    });
-    return price;
-}
-
-QString TForm72::writeReserve(double quantity, const QString& quantityText, double blankNeed,
-                              double paintNeed) {
-    Transaction t(db());
-    // The line as it is now, locked to the end: another workstation may have taken it into work
-    // or reserved part of it since this window read it.
-    bool taken = true;
-    double remaining = 0;
-    readFirst(
-        QStringLiteral("select accept, cnt-done as cnt_done from mnf_app.app_spec where id=") +
-            sql::key(m_line.id) + QStringLiteral(" for update"),
-        {}, [&](const Dataset& q) {
-            if (q.isEmpty()) return;
-            taken = q.field(QStringLiteral("accept")).asInteger() != 0;
-            remaining = q.field(QStringLiteral("cnt_done")).asFloat();
-        });
-    if (taken) return QStringLiteral("Позиция уже в работе!");
-    if (quantity > remaining) return QStringLiteral("Указано избыточное кол-во изделий!");
-
-    qint64 line = m_line.id;
-    if (remaining != quantity) {
-        readFirst(
-            QStringLiteral("select mnf_app.ins_app_spec(") + sql::key(m_line.idIi) +
-                QLatin1Char(',') + quantityText + QLatin1Char(',') + sql::key(m_line.idAppDoc) +
-                QStringLiteral(", ") + sql::key(m_line.idRal) + QLatin1Char(',') +
-                sql::key(m_line.idGds) + QStringLiteral(", ") + NormalizeDecimal(m_line.price) +
-                QStringLiteral(", ") + NormalizeDecimal(m_line.costPrice) + QLatin1Char(')'),
-            {},
-            [&](const Dataset& q) { line = q.field(QStringLiteral("ins_app_spec")).asInteger(); });
-        runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET cnt=cnt-") + quantityText +
-                               QStringLiteral(" WHERE id=") + sql::key(m_line.id));
-    }
-    writeIssueRow(m_processes.field(QStringLiteral("id_gds")).asInteger(), blankNeed,
-                  m_processes.field(QStringLiteral("price")).asString(), line, keyOf(m_stockBox),
-                  false);
-    runStatement(db(),
-                 QStringLiteral("UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=") +
-                     sql::key(line));
-    if (!reserveOnRow(m_line.idGds, keyOf(m_stockBox), blankNeed))
-        return QStringLiteral("Недостаточно ТМЦ!");
-    if (m_line.idRal > 0) {
-        writeIssueRow(m_line.idRal, paintNeed, paintPrice(), line, keyOf(m_ralStockBox), false);
-        if (!reserveOnRow(m_line.idRal, keyOf(m_ralStockBox), paintNeed))
-            return QStringLiteral("Недостаточно краски!");
-    }
-    t.commit();
-    return {};
-}
-
-QString TForm72::writeIssue(double blankNeed, double paintNeed, qint64* newLine) {
-    Transaction t(db());
-    // The excess always gets a line of its own; the server turns the blank quantity back into
-    // pieces and gives the line the plan of the line in production.
-    qint64 line = 0;
-    readFirst(
-        QStringLiteral("select mnf_app.ins_app_spec(") + sql::key(m_line.idIi) + QLatin1Char(',') +
-            sqlQuantity(blankNeed) + QLatin1Char(',') + sql::key(m_line.idAppDoc) +
-            QStringLiteral(", ") + sql::key(m_line.idRal) + QLatin1Char(',') +
-            sql::key(m_line.idGds) + QStringLiteral(", ") + NormalizeDecimal(m_line.price) +
-            QStringLiteral(", ") + NormalizeDecimal(m_line.costPrice) + QStringLiteral(",1)"),
-        {}, [&](const Dataset& q) { line = q.field(QStringLiteral("ins_app_spec")).asInteger(); });
-    writeIssueRow(m_processes.field(QStringLiteral("id_gds")).asInteger(), blankNeed,
-                  m_processes.field(QStringLiteral("price")).asString(), line, keyOf(m_stockBox),
-                  true);
-    runStatement(db(),
-                 QStringLiteral("UPDATE mnf_app.app_spec SET accept=true, state=2 WHERE id=") +
-                     sql::key(line));
-    if (!reserveOnRow(m_line.idGds, keyOf(m_stockBox), blankNeed))
-        return QStringLiteral("Недостаточно ТМЦ!");
-    runStatement(db(),
-                 QStringLiteral("UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=") +
-                     sql::key(line));
-
-    // The material cost of the new line: its blank row, and a paint row when there is one (the
-    // paint row is written below, so only the blank counts here).
-    double cost = 0;
-    readFirst(specOutSql, {{"id_app_spec", line}}, [&](const Dataset& q) {
-        if (!q.isEmpty()) cost += q.field(QStringLiteral("all_price_gds")).asFloat();
-    });
-    readFirst(ralPriceSql, {{"ii_id", m_line.idRal}, {"id_app_spec", line}}, [&](const Dataset& q) {
-        if (!q.isEmpty()) cost += q.field(QStringLiteral("price")).asFloat();
-    });
-    runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET state=2, gds_price=") +
-                           sqlQuantity(cost) + QStringLiteral(" WHERE id=") + sql::key(line));
-
-    if (m_line.idRal > 0) {
-        writeIssueRow(m_line.idRal, paintNeed, paintPrice(), line, keyOf(m_ralStockBox), true);
-        if (!reserveOnRow(m_line.idRal, keyOf(m_ralStockBox), paintNeed))
-            return QStringLiteral("Недостаточно краски!");
-    }
-    t.commit();
-    *newLine = line;
-    return {};
+reservation::IssuePlan TForm72::planTyped() const {
+    reservation::IssuePlan plan;
+    plan.line.line = m_line.id;
+    plan.line.request = m_line.idAppDoc;
+    plan.line.product = m_line.idIi;
+    plan.line.blank = m_line.idGds;
+    plan.line.paint = m_line.idRal > 0 ? m_line.idRal : 0;
+    plan.line.price = Decimal::stored(m_line.price);
+    plan.line.costPrice = Decimal::stored(m_line.costPrice);
+    plan.pieces = Decimal::typed(m_quantityEdit->text(), QStringLiteral("Количество"));
+    const double pieces = plan.pieces.toDouble();
+    plan.blankNeed = Decimal::fromDouble(m_line.massa1 * pieces, QStringLiteral("Количество"));
+    plan.paintNeed = Decimal::fromDouble(m_line.ralCons * pieces, QStringLiteral("Количество"));
+    plan.blankWarehouse = keyOf(m_stockBox);
+    plan.paintWarehouse = plan.line.paint > 0 ? keyOf(m_ralStockBox) : 0;
+    return plan;
 }

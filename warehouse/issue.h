@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "plant/reservation.h"
 #include "production/request_line.h"
 #include "ui/EditForm.h"
 
@@ -15,17 +16,21 @@ public:
     explicit TForm72(QWidget* parent = nullptr);
 
     // Prepared by the reserve window for one request line. Tag 0 reserves blanks and paint for
-    // the quantity the user confirms (a smaller one splits the line); tag 48 issues them for the
-    // excess of a work record, on a line of its own, with the quantity fixed. `lines` is the
-    // list the line was read from; it is read again after a save. Clears issueDone().
+    // the quantity the user confirms (a smaller one splits the line); tag 48 only lets the
+    // foreman choose the warehouses for the excess of a work record, with the quantity fixed,
+    // and checks they hold it: the work record issues it as it saves. `lines` is the list the
+    // line was read from; it is read again after a reserve. Clears issueDone().
     void prepareIssue(int tag, const RequestLine& line, Dataset& lines, double quantity,
                       double blankNeed);
 
-    // Read after the window closed: whether a save went through since prepareIssue().
+    // Read after the window closed: whether a save went through since prepareIssue() (for tag
+    // 48: whether the warehouses were chosen).
     bool issueDone() const { return m_issueDone; }
-    // The quantity of the last save attempt, and the line an issue created for the excess.
+    // The quantity of the last save attempt.
     double extraQty() const { return m_extraQty; }
-    qint64 extraAppSpec() const { return m_extraAppSpec; }
+    // What the last save that went through chose: the quantity, the material and the
+    // warehouses.
+    const reservation::IssuePlan& chosenIssue() const { return m_chosen; }
 
 protected:
     bool save() override;
@@ -36,20 +41,14 @@ protected:
 private:
     bool issuing() const { return Tag == 48; }
     void showBlankNeed();
-    // The statements of a save in one transaction; an empty text when written, otherwise the
-    // refusal to show (nothing is then written).
-    QString writeReserve(double quantity, const QString& quantityText, double blankNeed,
-                         double paintNeed);
-    QString writeIssue(double blankNeed, double paintNeed, qint64* newLine);
-    void writeIssueRow(qint64 item, double quantity, const QString& price, qint64 line,
-                       qint64 stock, bool accepted);
-    QString paintPrice();
+    // The quantity typed, its material and the warehouses chosen.
+    reservation::IssuePlan planTyped() const;
 
     RequestLine m_line;
     Dataset* m_lines = nullptr;
     bool m_issueDone = false;
     double m_extraQty = 0;
-    qint64 m_extraAppSpec = 0;
+    reservation::IssuePlan m_chosen;
 
     Dataset m_stock;               // "Stock": warehouses with free stock of the blank
     Dataset m_ralStock;            // "ral_stock": warehouses holding the paint

@@ -1,7 +1,10 @@
 #include "common/WindowTest.h"
 
+#include <QTest>
+
 #include "data/DataModule.h"
 #include "ui/DbGrid.h"
+#include "ui/UserWait.h"
 #include "ui/XlsxBook.h"
 
 void WindowTest::installSeams() {
@@ -12,6 +15,8 @@ void WindowTest::installSeams() {
     });
     FormBase::setModalHook(
         [this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
+    userwait::setViolationHandler(
+        [](const QString& violation) { QTest::qFail(qPrintable(violation), __FILE__, __LINE__); });
     DataModule6 = new TDataModule6;
     workbooks::setDocumentsFolder(m_documents.path());
     workbooks::setOpener([this](const QString& path) { m_openedBooks << path; });

@@ -20,7 +20,7 @@
 #include "data/DbError.h"
 #include "data/Transaction.h"
 #include "data/odbc/Connection.h"
-#include "warehouse/reserve_statement.h"
+#include "plant/stock.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ const Action kActions[] = {
     {"reserve",
      [](odbc::Connection& c, const Row& row, qint64 quantity) {
          Transaction t(c);
-         if (runStatement(c, reserveOnRowStatement(row.item, row.stock, double(quantity) / 100)) <
-             1)
+         if (!stock::reserve(c, {row.stock, row.item, {}},
+                             Decimal::fromDouble(double(quantity) / 100)))
              return false;  // not enough free stock: the window writes nothing
          t.commit();
          return true;

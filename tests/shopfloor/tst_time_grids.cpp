@@ -7,6 +7,7 @@
 #include "app/forms.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "plant/shopfloor.h"
 #include "shopfloor/journal.h"
 #include "shopfloor/time_grids.h"
 #include "shopfloor/time_sheet.h"
@@ -53,8 +54,8 @@ class TestTimeGrids : public WindowTest {
                 .arg(welder)
                 .arg(painter)
                 .arg(fitter));
-        for (int month : {11, 12}) timesheet::rebuildMonth(DataModule6->ADO_DB, month, 2023);
-        for (int month : {1, 2}) timesheet::rebuildMonth(DataModule6->ADO_DB, month, 2024);
+        for (int month : {11, 12}) shopfloor::rebuildTimeSheet(DataModule6->ADO_DB, month, 2023);
+        for (int month : {1, 2}) shopfloor::rebuildTimeSheet(DataModule6->ADO_DB, month, 2024);
     }
 
     // The window opened in a mode on `today`; `user` acts in it before it closes.

@@ -303,8 +303,8 @@ private slots:
         QCOMPARE(boxTexts(),
                  QStringList{QStringLiteral(
                      "Указано больше требуемого кол-во изделий, списать МТР со склада?")});
-        const QString extra = QString::number(Form72->extraAppSpec());
-        QVERIFY(Form72->extraAppSpec() > 12);
+        const QString extra = QString::number(Form11->excessLine());
+        QVERIFY(Form11->excessLine() > 12);
         QVERIFY(yes(QStringLiteral("select kol_vo=65 and id_doc_item=5 from accounts_dep.smena "
                                    "where id=") +
                     QString::number(Form11->recordId())));
@@ -317,6 +317,56 @@ private slots:
                                              "where operation_id=2 and app_spec_id in (5, ") +
                               extra + ')'),
                  QStringLiteral("100/5"));
+    }
+
+    // The first paint warehouse chosen for the excess lacks the paint: the issue window says so
+    // and stays open, the foreman picks another, and the record is saved with its excess line,
+    // issue rows, reserves and write-off each written once.
+    void excessAfterARefusedPaintWarehouse() {
+        m_db->exec(QStringLiteral(
+            "update stk_stocks.stock set count=78.5, reserve=4.8 where id=12;"
+            "insert into stk_stocks.stock(id, id_stock, id_ii, count) values (92, 10, 305, 0.1)"));
+        int saves = 0;
+        m_on[Form72] = acting([&] {
+            control<DbLookupCombo>(Form72, "cb_stock")->setKeyValue(12);
+            control<DbLookupCombo>(Form72, "cb_ral_stock")->setKeyValue(10);
+            click(Form72, "Button1");
+            ++saves;
+            if (Form72->result() == QDialog::Accepted) return;
+            control<DbLookupCombo>(Form72, "cb_ral_stock")->setKeyValue(11);
+            click(Form72, "Button1");
+            ++saves;
+        });
+        const int before = records();
+        const int linesBefore = m_db->count(QStringLiteral("from mnf_app.app_spec"));
+        const int issueRowsBefore = m_db->count(QStringLiteral("from stk_stocks.spec_out"));
+        const auto blankBefore = stockOf(201, 12);
+        record(bracket, line5, painter, QStringLiteral("65"), QStringLiteral("8"));
+        QCOMPARE(saves, 2);
+        QCOMPARE(
+            boxTexts(),
+            QStringList(
+                {QStringLiteral("Указано больше требуемого кол-во изделий, списать МТР со склада?"),
+                 QStringLiteral("Недостаточно краски!")}));
+        QCOMPARE(records(), before + 1);
+        QCOMPARE(m_db->count(QStringLiteral("from mnf_app.app_spec")), linesBefore + 1);
+        QCOMPARE(m_db->count(QStringLiteral("from stk_stocks.spec_out")), issueRowsBefore + 2);
+        const QString extra = QString::number(Form11->excessLine());
+        QCOMPARE(m_db->scalar(QStringLiteral("select string_agg(concat_ws('/', id_gds, "
+                                             "trim_scale(cnt_gds), id_stock, accept), ' ' order by "
+                                             "id) from stk_stocks.spec_out where id_app_spec=") +
+                              extra),
+                 QStringLiteral("201/5/12/t 305/0.4/11/t"));
+        QVERIFY(yes(QStringLiteral("select kol_vo=65 and id_doc_item=5 from accounts_dep.smena "
+                                   "where id=") +
+                    QString::number(Form11->recordId())));
+        // The blank's reserve for the excess; the paint: 0.4 reserved, then 65 x 0.08 written off.
+        QCOMPARE(stockOf(201, 12), qMakePair(blankBefore.first, blankBefore.second + 5));
+        QCOMPARE(m_db->scalar(QStringLiteral("select string_agg(concat_ws('/', id, "
+                                             "trim_scale(count), trim_scale(reserve)), ' ' order "
+                                             "by id) from stk_stocks.stock where id_ii=305")),
+                 QStringLiteral("12/73.3/0 92/0.1/0"));
+        QVERIFY(yes(QStringLiteral("select done=0 and state=2 from mnf_app.app_spec where id=5")));
     }
 
     // Two records of one worker on one day: the cell holds their sum. The row is the shift's

@@ -1,5 +1,6 @@
 // Issue to production: reserving blanks and paint for a request line from the reserve window,
-// and issuing them for the excess of a work record.
+// and choosing the warehouses for the excess of a work record, which the reservation module
+// then issues.
 
 #include <QLabel>
 #include <QtTest>
@@ -9,9 +10,11 @@
 #include "common/OtherWorkstation.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "plant/reservation.h"
 #include "production/current_production.h"
 #include "production/reserve.h"
 #include "ui/DbLookupCombo.h"
+#include "ui/Guard.h"
 #include "warehouse/issue.h"
 
 class TestIssue : public WindowTest {
@@ -244,9 +247,9 @@ private slots:
         QCOMPARE(reserves(QStringLiteral("201, 304")), QStringLiteral("11/0 14/0"));
     }
 
-    // The work record's excess of 5 brackets on line 5 (in production, RAL 9005): a line of its
-    // own in production with its issue rows accepted and its material price; line 5 itself is
-    // left as it is.
+    // The work record's excess of 5 brackets on line 5 (in production, RAL 9005): the window only
+    // takes the choice; its issue is a line of its own in production with its issue rows
+    // accepted and its material price; line 5 itself is left as it is.
     void workRecordExcess() {
         m_db->exec(
             QStringLiteral("update stk_stocks.stock set count=78.5, reserve=4.8 where id=12"));
@@ -270,7 +273,11 @@ private slots:
         QVERIFY(paintBox);
         QVERIFY(control<QLineEdit>(Form72, "Edit1")->isEnabled());
         QCOMPARE(Form72->extraQty(), 5.0);
-        const qint64 excess = Form72->extraAppSpec();
+        QCOMPARE(m_db->count(QStringLiteral("from mnf_app.app_spec")), 12);
+        const Result<qint64> issued =
+            reservation::issueExcess(DataModule6->ADO_DB, Form72->chosenIssue());
+        QVERIFY(issued);
+        const qint64 excess = issued.value;
         QVERIFY(excess > 12);
         const QString id = QString::number(excess);
         QCOMPARE(m_db->scalar(QStringLiteral("select concat_ws('/', id_app_doc, id_ral, "
@@ -320,7 +327,7 @@ private slots:
     }
 
     // A save that fails on the server half way, at the paint's issue row, leaves the lines, the
-    // issue rows and the reserves as they were.
+    // issue rows and the reserves as they were; so does the issue of an excess.
     void failedSaveWritesNothing() {
         refuseIssueRowOf(304);
         reserveWith(401, 0, 1, [](FormBase* w) {
@@ -346,7 +353,8 @@ private slots:
             if (w->result() != QDialog::Accepted) click(w, "Button2");
             return w->result();
         };
-        QCOMPARE(Form48->reserveExcess(5, 401, 5), 0);
+        QCOMPARE(Form48->reserveExcess(5, 401, 5), 1);
+        guarded([] { reservation::issueExcess(DataModule6->ADO_DB, Form72->chosenIssue()); });
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_db->count(QStringLiteral("from mnf_app.app_spec")), 12);
         QCOMPARE(m_db->count(QStringLiteral("from stk_stocks.spec_out where id_app_spec>12")), 0);

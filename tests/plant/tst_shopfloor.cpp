@@ -1,0 +1,205 @@
+// The work record's action: one record with its progress, write-offs and time-sheet cell, an
+// excess issued with it, and the refusals that leave the plant as it was.
+#include <QtTest>
+
+#include "common/WindowTest.h"
+#include "data/DataModule.h"
+#include "data/DbError.h"
+#include "data/odbc/Connection.h"
+#include "plant/shopfloor.h"
+
+using shopfloor::WorkRecord;
+
+class TestShopfloor : public WindowTest {
+    Q_OBJECT
+
+    odbc::Connection& db() { return DataModule6->ADO_DB; }
+
+    // Line 5 of the fixture (100 brackets of product 401 in RAL 9005, 40 done) at its painting
+    // step (operation 2, the second of process 1): `pieces` by worker 2 in shift 1 today.
+    static WorkRecord painting(const QString& pieces) {
+        WorkRecord w;
+        w.worker = 2;
+        w.product = 401;
+        w.request = 3;
+        w.line = 5;
+        w.paint = 305;
+        w.process = 1;
+        w.operation = 2;
+        w.step = 2;
+        w.operationKind = QStringLiteral("Покраска");
+        w.pieces = Decimal::typed(pieces, QStringLiteral("Кол-во"));
+        w.piecesNeeded = Decimal(60);
+        w.hours = 3;
+        w.rate = Decimal::stored(QStringLiteral("9.75"));
+        w.day = QDate::currentDate();
+        w.shift = 1;
+        return w;
+    }
+    // The excess beyond line 5's need: the blank from warehouse 12, the paint from 11.
+    static reservation::IssuePlan excessOf(const QString& pieces) {
+        reservation::IssuePlan plan;
+        plan.line = {5, 3, 401, 201, 305, Decimal(300), Decimal()};
+        plan.pieces = Decimal::stored(pieces);
+        plan.blankNeed = plan.pieces;  // one blank a piece
+        plan.paintNeed = Decimal::fromDouble(plan.pieces.toDouble() * 0.08);
+        plan.blankWarehouse = 12;
+        plan.paintWarehouse = 11;
+        return plan;
+    }
+    // What a save may touch: records, lines with their progress, issue rows, stock rows and
+    // time sheets.
+    QString plantState() {
+        return m_db->scalar(QStringLiteral(
+            "select concat_ws(' | ', (select count(*) from accounts_dep.smena), "
+            "(select string_agg(concat_ws('/', id, trim_scale(done), state), ',' order by id) "
+            "from mnf_app.app_spec), (select string_agg(concat_ws('/', id, trim_scale(done)), ',' "
+            "order by id) from mnf_proc_tech.tp_operation), (select count(*) from "
+            "stk_stocks.spec_out), (select string_agg(concat_ws('/', id, trim_scale(count), "
+            "trim_scale(reserve)), ',' order by id) from stk_stocks.stock), (select count(*) "
+            "from accounts_dep.h_tabel))"));
+    }
+    QString stockRow(int id) {
+        return m_db->scalar(
+            QStringLiteral("select concat_ws('/', trim_scale(count), trim_scale(reserve)) from "
+                           "stk_stocks.stock where id=%1")
+                .arg(id));
+    }
+
+private slots:
+    void initTestCase() { installSeams(); }
+    void init() { freshDatabase(); }
+    void cleanup() { dropDatabase(); }
+
+    // Fractional pieces and fractional consumption stay exact from the box to the row: no
+    // binary double on the way, and a consumption below zero (a correction kept in the item)
+    // moves that row alone, by that amount.
+    void writeOffIsExact_data() {
+        QTest::addColumn<QString>("consumption");
+        QTest::addColumn<QString>("pieces");
+        QTest::addColumn<QString>("paintAfter");
+        QTest::newRow("a tenth of a piece") << "0.08"
+                                            << "12.5"
+                                            << "77.5/3.8";
+        QTest::newRow("consumption below zero") << "-0.15"
+                                                << "10"
+                                                << "80/6.3";
+    }
+    void writeOffIsExact() {
+        QFETCH(QString, consumption);
+        QFETCH(QString, pieces);
+        QFETCH(QString, paintAfter);
+        m_db->exec(QStringLiteral("update cmn_inventory_items.inventory_items set ral_cons=%1 "
+                                  "where id=401")
+                       .arg(consumption));
+        const QString blankBefore = stockRow(14);
+        const Result<shopfloor::RecordedWork> done =
+            shopfloor::recordWork(db(), painting(pieces), std::nullopt);
+        QVERIFY(done);
+        QCOMPARE(stockRow(12), paintAfter);
+        QCOMPARE(stockRow(14), blankBefore);
+        QCOMPARE(m_db->scalar(QStringLiteral("select trim_scale(done) from mnf_app.app_spec "
+                                             "where id=5")),
+                 QString::number(40 + pieces.toDouble()));
+        QCOMPARE(m_db->scalar(
+                     QStringLiteral("select concat_ws('/', trim_scale(kol_vo), trim_scale(cena), "
+                                    "id_gds_use) from accounts_dep.smena where id=") +
+                     QString::number(done.value.record)),
+                 pieces + QStringLiteral("/9.75/201"));
+    }
+
+    // The excess and the record are one: the excess line carries the pieces beyond the need
+    // and the material for them, line 5 its own need, and the step finishes for both.
+    void excessWrittenWithTheRecord() {
+        const Result<shopfloor::RecordedWork> done =
+            shopfloor::recordWork(db(), painting(QStringLiteral("65")), excessOf("5"));
+        QVERIFY(done);
+        const QString extra = QString::number(done.value.excessLine);
+        QVERIFY(done.value.excessLine > 12);
+        QCOMPARE(
+            m_db->scalar(QStringLiteral("select string_agg(concat_ws('/', id, trim_scale(cnt), "
+                                        "trim_scale(done), state), ' ' order by id) from "
+                                        "mnf_app.app_spec where id in (5, ") +
+                         extra + ')'),
+            QStringLiteral("5/100/0/2 ") + extra + QStringLiteral("/5/0/2"));
+        QCOMPARE(m_db->count(QStringLiteral("from stk_stocks.spec_out where accept and "
+                                            "id_app_spec=") +
+                             extra),
+                 2);
+        // Paint: 0.4 reserved for the excess, 65 x 0.08 written off the line's warehouse.
+        QCOMPARE(stockRow(12), QStringLiteral("73.3/0"));
+        QCOMPARE(stockRow(14), QStringLiteral("310/5"));
+    }
+
+    // Refusals and failures at any point leave everything as it was: another workstation took
+    // the excess's paint after it was chosen, booked pieces on the line, or the time sheet
+    // refuses the cell.
+    void nothingWrittenOnARefusal_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("pieces");
+        QTest::addColumn<QString>("refusal");  // empty: a database error
+        QTest::newRow("excess paint taken")
+            << "update stk_stocks.stock set reserve=78.3 where id=12"
+            << "65"
+            << "Недостаточно краски!";
+        QTest::newRow("line outrun")
+            << "update mnf_app.app_spec set done=done+30 where id=5"
+            << "45"
+            << "Строку заявки изменили с другого рабочего места: осталось сделать меньше "
+               "указанного. Выберите строку заново.";
+        QTest::newRow("line outrun with an excess")
+            << "update mnf_app.app_spec set done=done+30 where id=5"
+            << "65"
+            << "Строку заявки изменили с другого рабочего места: осталось сделать меньше "
+               "указанного. Выберите строку заново.";
+        QTest::newRow("time sheet closed")
+            << "create function public.no_sheet() returns trigger language plpgsql as "
+               "$$begin raise exception 'time sheet closed'; end$$;"
+               "create trigger no_sheet before insert or update on accounts_dep.h_tabel for "
+               "each row execute function public.no_sheet()"
+            << "65" << QString();
+    }
+    void nothingWrittenOnARefusal() {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, pieces);
+        QFETCH(QString, refusal);
+        m_db->exec(meanwhile);
+        const QString before = plantState();
+        const WorkRecord work = painting(pieces);
+        const std::optional<reservation::IssuePlan> excess =
+            pieces == QStringLiteral("65") ? std::optional(excessOf("5")) : std::nullopt;
+        if (refusal.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(DbError, shopfloor::recordWork(db(), work, excess));
+        } else {
+            const Result<shopfloor::RecordedWork> done = shopfloor::recordWork(db(), work, excess);
+            QVERIFY(!done);
+            QCOMPARE(done.outcome.refusal(), refusal);
+        }
+        QCOMPARE(plantState(), before);
+        QVERIFY(!db().inTransaction());
+    }
+
+    // The cell holds the worker's hours of the shift and day over all his records; only the
+    // shift's own row is touched, and a first record of the month makes it.
+    void timeSheetCell() {
+        const QDate today = QDate::currentDate();
+        const QString cell = QStringLiteral("d%1").arg(today.day());
+        m_db->exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, smena, year, month, "
+                                  "i_type, %1) values (2, 1, %2, %3, 7777, 5)")
+                       .arg(cell)
+                       .arg(today.year())
+                       .arg(today.month()));
+        WorkRecord first = painting(QStringLiteral("5"));
+        QVERIFY(shopfloor::recordWork(db(), first, std::nullopt));
+        WorkRecord second = painting(QStringLiteral("5"));
+        second.hours = 4;
+        QVERIFY(shopfloor::recordWork(db(), second, std::nullopt));
+        QCOMPARE(m_db->scalar(QStringLiteral("select string_agg(i_type||':'||%1, ',' order by "
+                                             "i_type) from accounts_dep.h_tabel where w_id=2")
+                                  .arg(cell)),
+                 QStringLiteral("0:7,7777:5"));
+    }
+};
+
+QTEST_MAIN(TestShopfloor)
+#include "tst_shopfloor.moc"
