@@ -12,12 +12,9 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
-#include "data/Command.h"
 #include "data/DataModule.h"
-#include "data/FreshRow.h"
-#include "data/SqlText.h"
-#include "data/Transaction.h"
-#include "production/request_line.h"
+#include "plant/shipping.h"
+#include "plant/states.h"
 #include "ui/Buttons.h"
 #include "ui/DbGrid.h"
 #include "ui/DbLookupCombo.h"
@@ -31,10 +28,6 @@ namespace {
 
 odbc::Connection& db() { return DataModule6->ADO_DB; }
 
-// The customer whose goods stay with us on safe keeping: shipping to it releases the reserve
-// and leaves the goods counted in the warehouse.
-constexpr qint64 safeKeepingCustomer = 7777;
-
 const QString linesSql = QStringLiteral(
     "SELECT ii.marka as s_ii, m.s_identification as s_msm, ii1.marka as s_ral, d.s_caption as "
     "s_stock_out, ii.id as id_ii, so2.id_jur_pers, case when so.so_state=0 then 'Отгрузка' when "
@@ -43,17 +36,6 @@ const QString linesSql = QStringLiteral(
     "cmn_inventory_items.inventory_items ii1, cmn_msm.msm m, stk_stocks.stock_out so2 where "
     "so.id_stock_out =:id_stock_out and ii.id = so.id_gds and so.id_stock = d.id and "
     "ii1.id=so.id_ral and m.id =ii.id_msm and so2.id=so.id_stock_out order by s_ii, id");
-
-const QString allShippedSql = QStringLiteral(
-    "select cnt - shipped as all_shipped from mnf_app.app_spec_ship ash where id_ii = :id_ii and "
-    "id_ral=:id_ral and id_app_doc =:id_app_doc");
-
-const QString minStateSql = QStringLiteral(
-    "select min(state) as min_state from mnf_app.app_spec ad where id_app_doc =:id_app_doc");
-
-const QString minSoStateSql = QStringLiteral(
-    "select min(so_state) as min_state from stk_stocks.spec_out ad where id_stock_out "
-    "=:id_stock_out");
 
 const QString goodsSql = QStringLiteral(
     "select ad.id as id_app_doc, jp.s_full_caption, m.s_identification, ii.marka as "
@@ -80,34 +62,14 @@ const QString stocksSql = QStringLiteral(
     "cmn_msm.msm m, stk_stocks.stock s where s.id_ii = ii.id and m.id = ii.id_msm and d.id = "
     "s.id_stock and ii.id=:id_ii and s.count-s.reserve>0 and s.id_ral=:id_ral");
 
-const QString tooMuch = QStringLiteral("Количество не может быть больше потребности");
-const QString notEnough = QStringLiteral("Недостаточно ресурсов!");
-
-// The row of a request line's counters, of one warehouse's stock, by product and colour.
-QString itemWhere(qint64 item, qint64 colour) {
-    return QStringLiteral(" WHERE id_ii=") + sql::key(item) + QStringLiteral(" AND id_ral=") +
-           sql::key(colour);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-TForm69::TForm69(QWidget* parent)
-    : FormBase(parent),
-      m_lines(&DataModule6->ADO_DB, this),
-      m_allShipped(&DataModule6->ADO_DB, this),
-      m_minState(&DataModule6->ADO_DB, this),
-      m_minSoState(&DataModule6->ADO_DB, this) {
+TForm69::TForm69(QWidget* parent) : FormBase(parent), m_lines(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Спецификация (69)"));
     m_lines.setObjectName(QStringLiteral("app_spec"));
     m_lines.setSql(linesSql);
-    m_allShipped.setObjectName(QStringLiteral("all_shipped"));
-    m_allShipped.setSql(allShippedSql);
-    m_minState.setObjectName(QStringLiteral("min_state"));
-    m_minState.setSql(minStateSql);
-    m_minSoState.setObjectName(QStringLiteral("min_so_state"));
-    m_minSoState.setSql(minSoStateSql);
 
     auto* header = new QGroupBox(QStringLiteral("Заявка"), this);
     header->setObjectName(QStringLiteral("GroupBox1"));
@@ -171,7 +133,6 @@ void TForm69::showLinesOf(const Dataset& requests, bool warehouse) {
     Tag = 67;
     m_stockOut = requests.field(QStringLiteral("id")).asInteger();
     m_person = requests.field(QStringLiteral("id_person")).asInteger();
-    m_contractor = requests.field(QStringLiteral("id_jur_pers")).asInteger();
     m_numberText->setText(requests.field(QStringLiteral("id")).asString());
     m_contractorText->setText(requests.field(QStringLiteral("jp_caption")).asString());
     m_dateText->setText(formatDate(requests.field(QStringLiteral("date_out")).asDate()));
@@ -181,7 +142,8 @@ void TForm69::showLinesOf(const Dataset& requests, bool warehouse) {
     m_addButton->setEnabled(!warehouse);
     m_deleteButton->setEnabled(!warehouse);
     m_shipButton->setVisible(warehouse);
-    if (requests.field(QStringLiteral("state")).asInteger() == 1) lockChanges();
+    if (requests.field(QStringLiteral("state")).asInteger() == shipmentState::Shipped)
+        lockChanges();
     const auto release = qScopeGuard([this] {
         m_lines.close();
         for (QPushButton* b : {m_addButton, m_deleteButton, m_shipButton}) b->setEnabled(true);
@@ -202,107 +164,35 @@ void TForm69::addLines() {
 
 void TForm69::deleteLine() {
     if (!m_lines.isOpen() || m_lines.isEmpty()) return;
-    if (m_lines.field(QStringLiteral("so_state")).asInteger() != 0) {
-        Messages::error(
-            QStringLiteral("Невозможно удалить принятую в работу строку спецификации!"));
+    if (m_lines.field(QStringLiteral("so_state")).asInteger() != shipmentState::Shipping) {
+        Messages::error(shipping::lineInWork);
         return;
     }
     const int recNo = m_lines.recNo();
     if (!Messages::confirmDelete(QStringLiteral("Удалить строку?"))) return;
-    const qint64 item = m_lines.field(QStringLiteral("id_ii")).asInteger();
-    const qint64 colour = m_lines.field(QStringLiteral("id_ral")).asInteger();
-    const QString quantity = NormalizeDecimal(m_lines.field(QStringLiteral("cnt_gds")).asString());
-    {
-        Transaction t(db());
-        // Only a line still to ship goes, and only once: a line another workstation shipped or
-        // deleted meanwhile gives back nothing.
-        if (runStatement(db(), QStringLiteral("delete from  stk_stocks.spec_out where id=") +
-                                   sql::key(m_lines.field(QStringLiteral("id")).asInteger()) +
-                                   QStringLiteral(" and so_state=0")) > 0) {
-            runStatement(
-                db(), QStringLiteral("UPDATE mnf_app.app_spec_ship SET shipped=shipped-") +
-                          quantity + itemWhere(item, colour) + QStringLiteral(" AND id_app_doc=") +
-                          sql::key(m_lines.field(QStringLiteral("id_app_doc")).asInteger()));
-            runStatement(db(), QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve-") +
-                                   quantity + itemWhere(item, colour) +
-                                   QStringLiteral(" and id_stock=") +
-                                   sql::key(m_lines.field(QStringLiteral("id_stock")).asInteger()));
-            t.commit();
-        }
-    }
+    const Outcome o = shipping::deleteLine(db(), m_lines.field(QStringLiteral("id")).asInteger());
     behaviours::reopenAt(m_lines, recNo);
+    // Shipped on another workstation since the list was read.
+    if (!o) Messages::error(o.refusal());
 }
 
 void TForm69::lineDoubleClicked() {
     // The storekeeper's double click also flips the line's mark; in both modes it ships.
-    const bool toggle = m_warehouse && m_lines.isOpen() && !m_lines.isEmpty() &&
-                        m_lines.field(QStringLiteral("so_state")).asInteger() == 0;
+    const bool toggle =
+        m_warehouse && m_lines.isOpen() && !m_lines.isEmpty() &&
+        m_lines.field(QStringLiteral("so_state")).asInteger() == shipmentState::Shipping;
     shipCurrentLine(toggle);
 }
 
 void TForm69::shipCurrentLine(bool toggleAccept) {
     if (!m_lines.isOpen() || m_lines.isEmpty() ||
-        m_lines.field(QStringLiteral("so_state")).asInteger() != 0)
+        m_lines.field(QStringLiteral("so_state")).asInteger() != shipmentState::Shipping)
         return;
     const int recNo = m_lines.recNo();
-    bool requestClosed = false;
     const auto reopen = qScopeGuard([this, recNo] { behaviours::reopenAt(m_lines, recNo); });
-    writeShipment(toggleAccept, &requestClosed);
-    if (requestClosed) lockChanges();
-}
-
-bool TForm69::writeShipment(bool toggleAccept, bool* requestClosed) {
-    const QString line = sql::key(m_lines.field(QStringLiteral("id")).asInteger());
-    const qint64 item = m_lines.field(QStringLiteral("id_ii")).asInteger();
-    const qint64 colour = m_lines.field(QStringLiteral("id_ral")).asInteger();
-    const qint64 doc = m_lines.field(QStringLiteral("id_app_doc")).asInteger();
-    const QString quantity = NormalizeDecimal(m_lines.field(QStringLiteral("cnt_gds")).asString());
-
-    Transaction t(db());
-    // The request first: two lines of one request shipped at once from two workstations see
-    // each other's state when the last of them decides whether the request is shipped.
-    runStatement(db(), QStringLiteral("select id from stk_stocks.stock_out where id=") +
-                           sql::key(m_stockOut) + QStringLiteral(" for update"));
-    if (toggleAccept)
-        runStatement(
-            db(), QStringLiteral("UPDATE stk_stocks.spec_out SET accept=(not accept) where id=") +
-                      line + QStringLiteral(" and so_state=0"));
-    // A line is shipped once: a second click or a second workstation changes no row here.
-    if (runStatement(db(), QStringLiteral("UPDATE stk_stocks.spec_out SET so_state=1 where id=") +
-                               line + QStringLiteral(" and so_state=0")) == 0)
-        return false;
-
-    m_allShipped.setParam(QStringLiteral("id_ii"), item);
-    m_allShipped.setParam(QStringLiteral("id_ral"), colour);
-    m_allShipped.setParam(QStringLiteral("id_app_doc"), doc);
-    if (freshNumber(m_allShipped, QStringLiteral("all_shipped")) == 0) {
-        runStatement(db(), QStringLiteral("select id from mnf_app.app_doc where id=") +
-                               sql::key(doc) + QStringLiteral(" for update"));
-        runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET state=5") +
-                               itemWhere(item, colour) + QStringLiteral(" AND id_app_doc=") +
-                               sql::key(doc) + QStringLiteral(" AND state=4"));
-        m_minState.setParam(QStringLiteral("id_app_doc"), doc);
-        if (freshNumber(m_minState, QStringLiteral("min_state")) == 5)
-            runStatement(db(), QStringLiteral("UPDATE mnf_app.app_doc SET state=1 WHERE id=") +
-                                   sql::key(doc));
-    }
-
-    const QString stockRow = itemWhere(item, colour) + QStringLiteral(" and id_stock=") +
-                             sql::key(m_lines.field(QStringLiteral("id_stock")).asInteger());
-    if (m_contractor == safeKeepingCustomer)
-        runStatement(db(), QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve-") +
-                               quantity + stockRow);
-    else
-        runStatement(db(), QStringLiteral("UPDATE stk_stocks.stock SET count=count-") + quantity +
-                               QStringLiteral(", reserve=reserve-") + quantity + stockRow);
-
-    m_minSoState.setParam(QStringLiteral("id_stock_out"), m_stockOut);
-    *requestClosed = freshNumber(m_minSoState, QStringLiteral("min_state")) == 1;
-    if (*requestClosed)
-        runStatement(db(), QStringLiteral("UPDATE stk_stocks.stock_out SET state=1 WHERE id=") +
-                               sql::key(m_stockOut));
-    t.commit();
-    return true;
+    const Result<shipping::Shipment> r =
+        shipping::shipLine(db(), m_lines.field(QStringLiteral("id")).asInteger(), toggleAccept);
+    if (r.value.requestClosed) lockChanges();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -367,7 +257,7 @@ bool TForm70::chooseForShipment(qint64 stockOut, qint64 person) {
     Tag = 1;
     m_stockOut = stockOut;
     m_added = false;
-    m_goods.setFilter(QStringLiteral("id_person=") + sql::key(person));
+    m_goods.setFilter(QStringLiteral("id_person=") + QString::number(person));
     m_goods.setFiltered(true);
     m_allBox->setChecked(false);
     const auto release = qScopeGuard([this] { m_goods.close(); });
@@ -391,55 +281,23 @@ void TForm70::choose() {
     Form71->showModal();
     m_shipQty = Form71->quantity();
     m_shipStock = Form71->stock();
-    if (!(m_shipQty > 0) || m_shipStock <= 0) return;
-    const QString refusal = writeLine();
-    if (!refusal.isEmpty()) {
-        Messages::error(refusal);
+    if (!m_shipQty.isPositive() || m_shipStock <= 0) return;
+    shipping::Goods goods;
+    goods.request = m_stockOut;
+    goods.productionRequest = m_goods.field(QStringLiteral("id_app_doc")).asInteger();
+    goods.item = m_goods.field(QStringLiteral("id_ii")).asInteger();
+    goods.colour = m_goods.field(QStringLiteral("id_ral")).asInteger();
+    goods.warehouse = m_shipStock;
+    goods.quantity = m_shipQty;
+    goods.price = Decimal::stored(m_goods.field(QStringLiteral("price")).asString());
+    const Result<qint64> added = shipping::addGoods(db(), goods);
+    if (!added) {
+        Messages::error(added.outcome.refusal());
         behaviours::reopenKeepingPlace(m_goods);
         return;
     }
     m_added = true;
     accept();
-}
-
-QString TForm70::writeLine() {
-    const qint64 item = m_goods.field(QStringLiteral("id_ii")).asInteger();
-    const qint64 colour = m_goods.field(QStringLiteral("id_ral")).asInteger();
-    const QString doc = sql::key(m_goods.field(QStringLiteral("id_app_doc")).asInteger());
-    const QString quantity = sqlQuantity(m_shipQty);
-    const QString where = itemWhere(item, colour);
-
-    Transaction t(db());
-    // The reserve goes up only as far as the row's free stock, in one statement: two
-    // workstations reserving the same goods at once cannot both get them.
-    if (runStatement(db(), QStringLiteral("UPDATE stk_stocks.stock SET reserve=reserve+") +
-                               quantity + where + QStringLiteral(" and id_stock=") +
-                               sql::key(m_shipStock) + QStringLiteral(" and count-reserve>=") +
-                               quantity) == 0)
-        return notEnough;
-    // Nor can the same produced pieces go on two shipments: what is on shipment lines stays
-    // within what was made and received.
-    if (runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec_ship SET shipped=shipped+") +
-                               quantity + where + QStringLiteral(" AND id_app_doc=") + doc +
-                               QStringLiteral(" AND shipped+") + quantity +
-                               QStringLiteral("<=(select coalesce(sum(done),0) from "
-                                              "mnf_app.app_spec") +
-                               where + QStringLiteral(" AND id_app_doc=") + doc +
-                               QStringLiteral(" AND accept_stock=2)")) == 0)
-        return tooMuch;
-    runStatement(db(),
-                 QStringLiteral("INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, "
-                                "price, id_app_spec, id_app_doc, id_stock, id_ral)VALUES(") +
-                     sql::key(item) + QStringLiteral(", ") + sql::key(m_stockOut) +
-                     QStringLiteral(", ") + quantity + QStringLiteral(", ") +
-                     NormalizeDecimal(m_goods.field(QStringLiteral("price")).asString()) +
-                     QStringLiteral(", 0, ") + doc + QStringLiteral(", ") + sql::key(m_shipStock) +
-                     QStringLiteral(", ") + sql::key(colour) + QLatin1Char(')'));
-    runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET state=4 ") + where +
-                           QStringLiteral(" AND id_app_doc=") + doc +
-                           QStringLiteral(" AND state=3"));
-    t.commit();
-    return {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -469,7 +327,7 @@ TForm71::TForm71(QWidget* parent) : EditForm(parent), m_stocks(&DataModule6->ADO
 
 void TForm71::prepareQuantity(double left, qint64 item, qint64 colour) {
     m_left = left;
-    m_quantity = 0;
+    m_quantity = Decimal();
     m_stock = 0;
     m_quantityEdit->setText(formatDecimalText(QString::number(left, 'g', 15)));
     m_stocks.close();
@@ -486,15 +344,15 @@ bool TForm71::save() {
         Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
         return false;
     }
-    const double quantity = typedQuantity(m_quantityEdit->text(), QStringLiteral("Количество"));
-    if (quantity > m_left) {
-        Messages::error(tooMuch);
+    const Decimal quantity = Decimal::typed(m_quantityEdit->text(), QStringLiteral("Количество"));
+    if (quantity.toDouble() > m_left) {
+        Messages::error(shipping::moreThanNeeded);
         return false;
     }
     m_quantity = quantity;
     // The lookup box stands its list on the chosen warehouse.
-    if (m_stocks.field(QStringLiteral("cnt")).asFloat() < quantity) {
-        Messages::error(notEnough);
+    if (m_stocks.field(QStringLiteral("cnt")).asFloat() < quantity.toDouble()) {
+        Messages::error(shipping::notEnoughStock);
         return false;
     }
     m_stock = m_stockBox->keyValue().toLongLong();

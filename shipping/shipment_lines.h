@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "data/Decimal.h"
 #include "ui/EditForm.h"
 #include "ui/FormBase.h"
 
@@ -29,21 +30,14 @@ private:
     // "Отгрузить" and the double click; `toggleAccept` first flips the storekeeper's mark.
     void shipCurrentLine(bool toggleAccept = false);
     void lineDoubleClicked();
-    // The shipment of the current line in one transaction; false when another workstation (or
-    // an earlier click) shipped or deleted it first, and nothing was written.
-    bool writeShipment(bool toggleAccept, bool* requestClosed);
     void lockChanges();
 
     qint64 m_stockOut = 0;     // id_stock_out: the request shown
     qint64 m_person = 0;       // id_person: its executor
-    qint64 m_contractor = 0;   // id_jur_pers: its customer
     bool m_warehouse = false;  // the storekeeper's mode
 
-    Dataset m_lines;          // "app_spec": the lines of the request
-    Dataset m_allShipped;     // "all_shipped": what of a request line is not yet on shipment lines
-    Dataset m_minState;       // "min_state": the lowest state of a production request's lines
-    Dataset m_minSoState;     // "min_so_state": the lowest state of a shipment request's lines
-    QLineEdit* m_numberText;  // "DBEdit1": "Номер:"
+    Dataset m_lines;              // "app_spec": the lines of the request
+    QLineEdit* m_numberText;      // "DBEdit1": "Номер:"
     QLineEdit* m_contractorText;  // "DBEdit2": "Контрагент:"
     QLineEdit* m_dateText;        // "DBEdit3": "Дата отгр.:"
     QLineEdit* m_personText;      // "DBEdit4": "Исполнитель:"
@@ -71,18 +65,15 @@ public:
     bool chooseForShipment(qint64 stockOut, qint64 person);
 
     // What the quantity window handed back on the last "Выбрать"; 0 when nothing was chosen.
-    double shipQty() const { return m_shipQty; }
+    const Decimal& shipQty() const { return m_shipQty; }
     qint64 shipStock() const { return m_shipStock; }
 
 private:
     void choose();
     void showAll(bool all);
-    // The new line with its counters and its reserve, in one transaction; an empty text when
-    // written, otherwise the refusal to show (nothing is then written).
-    QString writeLine();
 
     qint64 m_stockOut = 0;
-    double m_shipQty = 0;
+    Decimal m_shipQty;
     qint64 m_shipStock = 0;
     bool m_added = false;
 
@@ -107,7 +98,7 @@ public:
 
     // Read after the window closed. The quantity once it passed the limit, and the warehouse
     // once that quantity fitted its free stock; 0 for what was not reached.
-    double quantity() const { return m_quantity; }
+    const Decimal& quantity() const { return m_quantity; }
     qint64 stock() const { return m_stock; }
 
 protected:
@@ -116,7 +107,7 @@ protected:
 
 private:
     double m_left = 0;
-    double m_quantity = 0;
+    Decimal m_quantity;
     qint64 m_stock = 0;
 
     Dataset m_stocks;           // "stock": warehouses with free stock of the product

@@ -8,7 +8,7 @@
 
 #include "app/forms.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
+#include "plant/shipping.h"
 #include "reference/contractors.h"
 #include "reference/persons.h"
 #include "shipping/shipment_lines.h"
@@ -156,21 +156,10 @@ void TForm68::pickEmployee() { pickForHeader(Form5, DataModule6->workers); }
 
 bool TForm68::save() {
     if (!behaviours::allFilled({m_contractorRow->text(), m_personRow->text()})) return false;
-    const QString date = sql::date(m_shipDate->date());
-    // The warehouse of the request (id_department) is not the header's to change.
+    const shipping::RequestHeader header{m_personId, m_contractorId, m_shipDate->date()};
     if (Tag == 1)
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("INSERT INTO stk_stocks.stock_out(id_person, "
-                                           "id_jur_pers, id_accomp_doc, date_out)VALUES(") +
-                                sql::key(m_personId) + QStringLiteral(", ") +
-                                sql::key(m_contractorId) + QStringLiteral(", 0, ") + date +
-                                QLatin1Char(')'));
+        shipping::createRequest(DataModule6->ADO_DB, header);
     else
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("UPDATE stk_stocks.stock_out SET id_person=") +
-                                sql::key(m_personId) + QStringLiteral(", id_jur_pers=") +
-                                sql::key(m_contractorId) +
-                                QStringLiteral(", id_accomp_doc=0, date_out=") + date +
-                                QStringLiteral(" where id=") + sql::key(m_requestId));
+        shipping::changeRequest(DataModule6->ADO_DB, m_requestId, header);
     return true;
 }

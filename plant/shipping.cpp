@@ -1,0 +1,271 @@
+#include "plant/shipping.h"
+
+#include "data/Command.h"
+#include "data/Params.h"
+#include "data/Rows.h"
+#include "data/Transaction.h"
+#include "plant/states.h"
+#include "plant/stock.h"
+
+namespace shipping {
+
+const QString moreThanNeeded = QStringLiteral("Количество не может быть больше потребности");
+const QString notEnoughStock = QStringLiteral("Недостаточно ресурсов!");
+const QString lineInWork =
+    QStringLiteral("Невозможно удалить принятую в работу строку спецификации!");
+
+namespace {
+
+const QString createRequestSql = QStringLiteral(R"sql(
+INSERT INTO stk_stocks.stock_out(id_person, id_jur_pers, id_accomp_doc, date_out)
+VALUES (:person, :contractor, 0, :date_out)
+RETURNING id)sql");
+
+const QString changeRequestSql = QStringLiteral(R"sql(
+UPDATE stk_stocks.stock_out SET id_person = :person, id_jur_pers = :contractor,
+                                id_accomp_doc = 0, date_out = :date_out
+ WHERE id = :request)sql");
+
+// What is on shipment lines grows only within what was made and received into the
+// finished-goods warehouse: the same pieces cannot go on two shipments.
+const QString countOnShipmentsSql = QStringLiteral(R"sql(
+UPDATE mnf_app.app_spec_ship SET shipped = shipped + :qty
+ WHERE id_ii = :item AND id_ral = :paint AND id_app_doc = :doc
+   AND shipped + :qty <= (SELECT coalesce(sum(done), 0) FROM mnf_app.app_spec
+                           WHERE id_ii = :item AND id_ral = :paint AND id_app_doc = :doc
+                             AND accept_stock = :received))sql");
+
+const QString insertLineSql = QStringLiteral(R"sql(
+INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, id_app_spec, id_app_doc,
+                                id_stock, id_ral)
+VALUES (:item, :request, :qty, :price, 0, :doc, :warehouse, :paint)
+RETURNING id)sql");
+
+const QString productionLineToShippingSql = QStringLiteral(R"sql(
+UPDATE mnf_app.app_spec SET state = :shipping
+ WHERE id_ii = :item AND id_ral = :paint AND id_app_doc = :doc AND state = :made)sql");
+
+// A line still to ship, held until the action ends: another workstation shipping or deleting it
+// meanwhile either waits, or went first and leaves nothing to read here.
+const QString lineToShipSql = QStringLiteral(R"sql(
+SELECT id_gds, id_ral, id_app_doc, id_stock, cnt_gds FROM stk_stocks.spec_out
+ WHERE id = :line AND so_state = :to_ship
+   FOR UPDATE)sql");
+
+const QString deleteLineSql = QStringLiteral(R"sql(
+DELETE FROM stk_stocks.spec_out WHERE id = :line AND so_state = :to_ship)sql");
+
+const QString uncountOnShipmentsSql = QStringLiteral(R"sql(
+UPDATE mnf_app.app_spec_ship SET shipped = shipped - :qty
+ WHERE id_ii = :item AND id_ral = :paint AND id_app_doc = :doc)sql");
+
+// The request first: two lines of one request shipped at once from two workstations see each
+// other's state when the last of them decides whether the request is shipped.
+const QString lockRequestOfLineSql = QStringLiteral(R"sql(
+SELECT id, id_jur_pers FROM stk_stocks.stock_out
+ WHERE id = (SELECT id_stock_out FROM stk_stocks.spec_out WHERE id = :line)
+   FOR UPDATE)sql");
+
+const QString toggleMarkSql = QStringLiteral(R"sql(
+UPDATE stk_stocks.spec_out SET accept = (not accept) WHERE id = :line AND so_state = :to_ship)sql");
+
+const QString markShippedSql = QStringLiteral(R"sql(
+UPDATE stk_stocks.spec_out SET so_state = :shipped WHERE id = :line AND so_state = :to_ship)sql");
+
+const QString allShippedSql = QStringLiteral(
+    "select cnt - shipped as all_shipped from mnf_app.app_spec_ship ash where id_ii = :id_ii and "
+    "id_ral=:id_ral and id_app_doc =:id_app_doc");
+
+const QString lockProductionRequestSql = QStringLiteral(R"sql(
+SELECT id FROM mnf_app.app_doc WHERE id = :doc FOR UPDATE)sql");
+
+const QString productionLineShippedSql = QStringLiteral(R"sql(
+UPDATE mnf_app.app_spec SET state = :shipped
+ WHERE id_ii = :item AND id_ral = :paint AND id_app_doc = :doc AND state = :shipping)sql");
+
+const QString minStateSql = QStringLiteral(
+    "select min(state) as min_state from mnf_app.app_spec ad where id_app_doc =:id_app_doc");
+
+const QString productionRequestShippedSql = QStringLiteral(R"sql(
+UPDATE mnf_app.app_doc SET state = :shipped WHERE id = :doc)sql");
+
+const QString minSoStateSql = QStringLiteral(
+    "select min(so_state) as min_state from stk_stocks.spec_out ad where id_stock_out "
+    "=:id_stock_out");
+
+const QString requestShippedSql = QStringLiteral(R"sql(
+UPDATE stk_stocks.stock_out SET state = :shipped WHERE id = :request)sql");
+
+Params headerParams(const RequestHeader& header) {
+    Params p;
+    p.id(QStringLiteral("person"), header.person)
+        .id(QStringLiteral("contractor"), header.contractor)
+        .date(QStringLiteral("date_out"), header.shipDate);
+    return p;
+}
+
+// The goods of one production request line: product, colour and production request.
+Params goodsParams(qint64 item, qint64 colour, qint64 doc) {
+    Params p;
+    p.id(QStringLiteral("item"), item)
+        .id(QStringLiteral("paint"), colour)
+        .id(QStringLiteral("doc"), doc);
+    return p;
+}
+
+// A shipment line as its row holds it.
+struct LineRow {
+    qint64 item = 0;
+    qint64 colour = 0;
+    qint64 doc = 0;
+    qint64 warehouse = 0;
+    Decimal quantity;
+
+    explicit LineRow(const Rows& r)
+        : item(r.id(0, QStringLiteral("id_gds"))),
+          colour(r.id(0, QStringLiteral("id_ral"))),
+          doc(r.id(0, QStringLiteral("id_app_doc"))),
+          warehouse(r.id(0, QStringLiteral("id_stock"))),
+          quantity(r.decimal(0, QStringLiteral("cnt_gds"))) {}
+
+    stock::Place place() const { return stock::Place{warehouse, item, colour}; }
+    Params goods() const { return goodsParams(item, colour, doc); }
+};
+
+// The first number of a one-row read; 0 when it gives no row or NULL.
+double firstNumber(odbc::Connection& db, const QString& sql, const Params& params,
+                   const QString& field) {
+    const Rows r = Rows::select(db, sql, params);
+    return r.isEmpty() ? 0 : r.real(0, field);
+}
+
+// Once everything ordered of the line's production request line is on shipment lines, that
+// line is shipped, and its production request with its last line.
+void closeProductionLineIfAllOnShipments(odbc::Connection& db, const LineRow& line) {
+    Params which;
+    which.id(QStringLiteral("id_ii"), line.item)
+        .id(QStringLiteral("id_ral"), line.colour)
+        .id(QStringLiteral("id_app_doc"), line.doc);
+    if (firstNumber(db, allShippedSql, which, QStringLiteral("all_shipped")) != 0) return;
+
+    Params doc;
+    doc.id(QStringLiteral("doc"), line.doc);
+    Rows::select(db, lockProductionRequestSql, doc);
+    Params shipped = line.goods();
+    shipped.whole(QStringLiteral("shipped"), lineState::Shipped)
+        .whole(QStringLiteral("shipping"), lineState::Shipping);
+    runStatement(db, productionLineShippedSql, shipped);
+
+    Params request;
+    request.id(QStringLiteral("id_app_doc"), line.doc);
+    if (firstNumber(db, minStateSql, request, QStringLiteral("min_state")) != lineState::Shipped)
+        return;
+    doc.whole(QStringLiteral("shipped"), requestState::Shipped);
+    runStatement(db, productionRequestShippedSql, doc);
+}
+
+// The shipment request is shipped when its last line is; true when it closed.
+bool closeRequestIfAllShipped(odbc::Connection& db, qint64 request) {
+    Params lines;
+    lines.id(QStringLiteral("id_stock_out"), request);
+    if (firstNumber(db, minSoStateSql, lines, QStringLiteral("min_state")) !=
+        shipmentState::Shipped)
+        return false;
+    Params p;
+    p.id(QStringLiteral("request"), request)
+        .whole(QStringLiteral("shipped"), shipmentState::Shipped);
+    runStatement(db, requestShippedSql, p);
+    return true;
+}
+
+}  // namespace
+
+Result<qint64> createRequest(odbc::Connection& db, const RequestHeader& header) {
+    Transaction t(db);
+    const Rows made = Rows::select(db, createRequestSql, headerParams(header));
+    t.commit();
+    return {Outcome::done(), made.id(0, QStringLiteral("id"))};
+}
+
+Outcome changeRequest(odbc::Connection& db, qint64 request, const RequestHeader& header) {
+    Params p = headerParams(header);
+    p.id(QStringLiteral("request"), request);
+    Transaction t(db);
+    runStatement(db, changeRequestSql, p);
+    t.commit();
+    return Outcome::done();
+}
+
+Result<qint64> addGoods(odbc::Connection& db, const Goods& goods) {
+    Transaction t(db);
+    if (!stock::reserve(db, stock::Place{goods.warehouse, goods.item, goods.colour},
+                        goods.quantity))
+        return {Outcome::refused(notEnoughStock)};
+
+    Params counted = goodsParams(goods.item, goods.colour, goods.productionRequest);
+    counted.money(QStringLiteral("qty"), goods.quantity)
+        .whole(QStringLiteral("received"), stockAcceptance::Received);
+    if (runStatement(db, countOnShipmentsSql, counted) == 0)
+        return {Outcome::refused(moreThanNeeded)};
+
+    Params line = goodsParams(goods.item, goods.colour, goods.productionRequest);
+    line.id(QStringLiteral("request"), goods.request)
+        .id(QStringLiteral("warehouse"), goods.warehouse)
+        .money(QStringLiteral("qty"), goods.quantity)
+        .money(QStringLiteral("price"), goods.price);
+    const Rows inserted = Rows::select(db, insertLineSql, line);
+
+    Params state = goodsParams(goods.item, goods.colour, goods.productionRequest);
+    state.whole(QStringLiteral("shipping"), lineState::Shipping)
+        .whole(QStringLiteral("made"), lineState::Made);
+    runStatement(db, productionLineToShippingSql, state);
+    t.commit();
+    return {Outcome::done(), inserted.id(0, QStringLiteral("id"))};
+}
+
+Outcome deleteLine(odbc::Connection& db, qint64 line) {
+    Params p;
+    p.id(QStringLiteral("line"), line).whole(QStringLiteral("to_ship"), shipmentState::Shipping);
+    Transaction t(db);
+    // Only a line still to ship goes, and only once: one another workstation shipped or
+    // deleted meanwhile gives back nothing.
+    const Rows toShip = Rows::select(db, lineToShipSql, p);
+    if (toShip.isEmpty()) return Outcome::refused(lineInWork);
+    const LineRow row(toShip);
+    runStatement(db, deleteLineSql, p);
+    Params uncounted = row.goods();
+    uncounted.money(QStringLiteral("qty"), row.quantity);
+    runStatement(db, uncountOnShipmentsSql, uncounted);
+    stock::releaseReserve(db, row.place(), row.quantity);
+    t.commit();
+    return Outcome::done();
+}
+
+Result<Shipment> shipLine(odbc::Connection& db, qint64 line, bool toggleMark) {
+    Params p;
+    p.id(QStringLiteral("line"), line)
+        .whole(QStringLiteral("to_ship"), shipmentState::Shipping)
+        .whole(QStringLiteral("shipped"), shipmentState::Shipped);
+
+    Transaction t(db);
+    const Rows request = Rows::select(db, lockRequestOfLineSql, p);
+    if (request.isEmpty()) return {Outcome::done(), {}};
+    // A line is shipped once: after a second click, or a shipment on another workstation,
+    // there is nothing to read here, and the mark stays as it was.
+    const Rows toShip = Rows::select(db, lineToShipSql, p);
+    if (toShip.isEmpty()) return {Outcome::done(), {}};
+    const LineRow row(toShip);
+    if (toggleMark) runStatement(db, toggleMarkSql, p);
+    runStatement(db, markShippedSql, p);
+
+    closeProductionLineIfAllOnShipments(db, row);
+    const bool goodsStay = request.id(0, QStringLiteral("id_jur_pers")) == safeKeepingCustomer;
+    stock::shipReserved(db, row.place(), row.quantity, goodsStay);
+    Shipment done;
+    done.lineShipped = true;
+    done.requestClosed = closeRequestIfAllShipped(db, request.id(0, QStringLiteral("id")));
+    t.commit();
+    return {Outcome::done(), done};
+}
+
+}  // namespace shipping
