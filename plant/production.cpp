@@ -87,24 +87,6 @@ UPDATE mnf_app.app_spec
                                 ORDER BY so.id LIMIT 1), 0)
  WHERE id = :line)sql");
 
-const QString derivedRequestSql = QStringLiteral(R"sql(
-SELECT id FROM mnf_app.app_doc WHERE id_app_spec = :line)sql");
-const QString lineWithRequestSql = QStringLiteral(R"sql(
-SELECT as1.id_app_doc, as1.id_gds, as1.price, ad.id_jur_person, ad.id_person, ad.d_mnf, ad.d_out
-  FROM mnf_app.app_spec as1 JOIN mnf_app.app_doc ad ON ad.id = as1.id_app_doc
- WHERE as1.id = :line)sql");
-const QString addDerivedRequestSql = QStringLiteral(R"sql(
-INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out, id_app_doc, id_app_spec)
-VALUES (:contractor, :person, :made, :shipped, :request, :line) RETURNING id)sql");
-// master_id -1 marks a line made for another line rather than for a customer.
-const QString addBlankLineSql = QStringLiteral(R"sql(
-INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral, id_gds, price, cost_price, master_id)
-VALUES (:blank, :qty, :request, 0, :material, :price,
-        (SELECT ii.cost_price FROM cmn_inventory_items.inventory_items ii WHERE ii.id = :blank),
-        -1))sql");
-const QString toWarehouseSql = QStringLiteral(R"sql(
-UPDATE mnf_app.app_spec SET state = :warehouse WHERE id = :line)sql");
-
 Params headerParams(const RequestHeader& header) {
     Params p;
     p.id(QStringLiteral("contractor"), header.contractor)
@@ -217,38 +199,6 @@ Outcome releaseMaterials(odbc::Connection& db, qint64 line, qint64 paintItem,
         .id(QStringLiteral("paint"), paintItem)
         .money(QStringLiteral("blank_total"), blankTotal);
     runStatement(db, intoProductionSql, p);
-    t.commit();
-    return Outcome::done();
-}
-
-Outcome orderMadeBlanks(odbc::Connection& db, qint64 line, const Decimal& shortage,
-                        qint64 material) {
-    Transaction t(db);
-    Params p = lineParams(line);
-    // Two planners ordering for one line at the same moment: the second waits here and then
-    // finds the first one's request.
-    runStatement(db, lockLineSql, p);
-    if (!Rows::select(db, derivedRequestSql, p).isEmpty())
-        return Outcome::refused(QStringLiteral("Заявка на производство заготовок уже создана"));
-    const Rows source = Rows::select(db, lineWithRequestSql, p);
-    if (source.isEmpty()) return Outcome::done();  // the line went meanwhile: nothing to order
-    Params request = lineParams(line);
-    request.id(QStringLiteral("contractor"), source.id(0, QStringLiteral("id_jur_person")))
-        .id(QStringLiteral("person"), source.id(0, QStringLiteral("id_person")))
-        .date(QStringLiteral("made"), source.date(0, QStringLiteral("d_mnf")))
-        .date(QStringLiteral("shipped"), source.date(0, QStringLiteral("d_out")))
-        .id(QStringLiteral("request"), source.id(0, QStringLiteral("id_app_doc")));
-    const qint64 derived =
-        Rows::select(db, addDerivedRequestSql, request).id(0, QStringLiteral("id"));
-    Params blanks;
-    blanks.id(QStringLiteral("blank"), source.id(0, QStringLiteral("id_gds")))
-        .money(QStringLiteral("qty"), shortage)
-        .id(QStringLiteral("request"), derived)
-        .id(QStringLiteral("material"), material)
-        .money(QStringLiteral("price"), source.decimal(0, QStringLiteral("price")));
-    runStatement(db, addBlankLineSql, blanks);
-    p.id(QStringLiteral("warehouse"), lineState::Warehouse);
-    runStatement(db, toWarehouseSql, p);
     t.commit();
     return Outcome::done();
 }

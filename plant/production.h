@@ -59,11 +59,4 @@ Outcome deleteLineGroup(odbc::Connection& db, qint64 request, qint64 product, qi
 Outcome releaseMaterials(odbc::Connection& db, qint64 line, qint64 paintItem,
                          const Decimal& blankTotal);
 
-// The blanks of request line `line` are made here: a request for `shortage` of them, derived
-// from the line (same customer, executor and dates), made of `material`, at the line's price
-// and the blank's cost price; the line goes to the warehouse state. Refused when the line has
-// derived one already.
-Outcome orderMadeBlanks(odbc::Connection& db, qint64 line, const Decimal& shortage,
-                        qint64 material);
-
 }  // namespace production

@@ -59,26 +59,6 @@ UPDATE stk_purchase.purchase_doc SET state = :purchasing
    AND NOT EXISTS (SELECT 1 FROM stk_purchase.purchase_spec ps
                     WHERE ps.id_purchase_doc = :request AND ps.state = :line_drafting))sql");
 
-// Two planners ordering for one request line at the same moment: the second waits here and
-// then finds the first one's order.
-const QString lockRequestLineSql = QStringLiteral(R"sql(
-SELECT as1.id, ad.id_person, ad.d_mnf
-  FROM mnf_app.app_spec as1 JOIN mnf_app.app_doc ad ON ad.id = as1.id_app_doc
- WHERE as1.id = :line FOR UPDATE OF as1)sql");
-const QString placedSql = QStringLiteral(R"sql(
-SELECT id FROM stk_purchase.purchase_spec WHERE id_app_spec = :line)sql");
-const QString openAutomaticSql = QStringLiteral(R"sql(
-SELECT pd.id FROM stk_purchase.purchase_doc pd, stk_purchase.purchase_spec ps
- WHERE ps.id_gds = :item AND ps.id_purchase_doc = pd.id AND pd.state = :drafting AND is_ai = 1
- ORDER BY pd.id LIMIT 1)sql");
-const QString newAutomaticSql = QStringLiteral(R"sql(
-SELECT stk_purchase.ins_purch_doc(:person, to_char(CAST(:day AS date), 'DD.MM.YYYY')) AS id)sql");
-const QString orderLineSql = QStringLiteral(R"sql(
-INSERT INTO stk_purchase.purchase_spec(id_gds, cnt, id_purchase_doc, cnt_need, id_app_spec)
-VALUES (:item, :qty, :request, :qty, :line))sql");
-const QString lineToWarehouseSql = QStringLiteral(R"sql(
-UPDATE mnf_app.app_spec SET state = :warehouse WHERE id = :line)sql");
-
 Params headerParams(const RequestHeader& header) {
     Params p;
     p.id(QStringLiteral("contractor"), header.contractor)
@@ -221,34 +201,6 @@ Outcome release(odbc::Connection& db, qint64 request) {
         .id(QStringLiteral("drafting"), purchaseRequestState::Drafting)
         .id(QStringLiteral("line_drafting"), purchaseLineState::Drafting);
     runStatement(db, releaseSql, p);
-    t.commit();
-    return Outcome::done();
-}
-
-Outcome orderForLine(odbc::Connection& db, qint64 line, qint64 item, const Decimal& shortage,
-                     bool toWarehouse, const QString& placedAlready) {
-    Transaction t(db);
-    Params p;
-    p.id(QStringLiteral("line"), line)
-        .id(QStringLiteral("item"), item)
-        .id(QStringLiteral("drafting"), purchaseRequestState::Drafting);
-    const Rows requestLine = Rows::select(db, lockRequestLineSql, p);
-    if (!Rows::select(db, placedSql, p).isEmpty()) return Outcome::refused(placedAlready);
-    if (requestLine.isEmpty()) return Outcome::done();  // the line went meanwhile
-    Rows open = Rows::select(db, openAutomaticSql, p);
-    if (open.isEmpty()) {
-        Params person;
-        person.id(QStringLiteral("person"), requestLine.id(0, QStringLiteral("id_person")))
-            .date(QStringLiteral("day"), requestLine.date(0, QStringLiteral("d_mnf")));
-        open = Rows::select(db, newAutomaticSql, person);
-    }
-    p.id(QStringLiteral("request"), open.id(0, QStringLiteral("id")))
-        .money(QStringLiteral("qty"), shortage);
-    runStatement(db, orderLineSql, p);
-    if (toWarehouse) {
-        p.id(QStringLiteral("warehouse"), lineState::Warehouse);
-        runStatement(db, lineToWarehouseSql, p);
-    }
     t.commit();
     return Outcome::done();
 }

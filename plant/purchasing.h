@@ -51,13 +51,4 @@ Outcome changeQuantity(odbc::Connection& db, qint64 line, const Decimal& quantit
 // a line added from another workstation meanwhile keeps it being drawn up.
 Outcome release(odbc::Connection& db, qint64 request);
 
-// What the material reserve orders for request line `line` that is short of `shortage`: a
-// line for the item in the open automatic purchase request that holds the item already, or
-// in a new one for the line's executor and production date. Refused with `placedAlready` when
-// the line has a purchase line already (one order per request line, blank or paint).
-// `toWarehouse`: the request line then waits at the warehouse (a blank order; paint is
-// ordered beside it).
-Outcome orderForLine(odbc::Connection& db, qint64 line, qint64 item, const Decimal& shortage,
-                     bool toWarehouse, const QString& placedAlready);
-
 }  // namespace purchasing

@@ -28,8 +28,6 @@ UPDATE cmn_contractor.jur_person
  WHERE id = :id)sql");
 const QString deleteContractorSql = QStringLiteral(R"sql(
 DELETE FROM cmn_contractor.jur_person WHERE id = :id)sql");
-const QString assignSupplierSql = QStringLiteral(R"sql(
-UPDATE stk_purchase.purchase_doc SET id_jur_person = :contractor WHERE id = :id)sql");
 
 const QString addDepartmentSql = QStringLiteral(R"sql(
 INSERT INTO cmn_department.department (s_caption, s_description, id_parent, type, s_type)
@@ -308,12 +306,6 @@ Outcome changeContractor(odbc::Connection& db, qint64 id, const Contractor& cont
 
 Outcome deleteContractor(odbc::Connection& db, qint64 id) {
     return deleteRow(db, deleteContractorSql, id);
-}
-
-Outcome assignSupplier(odbc::Connection& db, qint64 purchaseDoc, qint64 contractor) {
-    Params p;
-    p.id(QStringLiteral("contractor"), contractor);
-    return updateRow(db, assignSupplierSql, p, purchaseDoc);
 }
 
 // ---- departments ----

@@ -57,9 +57,6 @@ struct Contractor {
 Result<qint64> addContractor(odbc::Connection& db, const Contractor& contractor);
 Outcome changeContractor(odbc::Connection& db, qint64 id, const Contractor& contractor);
 Outcome deleteContractor(odbc::Connection& db, qint64 id);
-// The contractor becomes the supplier of a purchase document (the purchase list's pick).
-Outcome assignSupplier(odbc::Connection& db, qint64 purchaseDoc, qint64 contractor);
-
 // ---- Departments and warehouses (cmn_department.department) ----
 
 // The names of the warehouse kinds by their number (warehouseKind in plant/states.h): what

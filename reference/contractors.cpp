@@ -63,17 +63,6 @@ void TForm34::registerPick(int callerTag, ContractorPickHandBack handBack) {
     contractorPicks().set(callerTag, std::move(handBack));
 }
 
-ContractorPickHandBack TForm34::assignToPurchaseDoc(Dataset& purchaseDoc) {
-    return [&purchaseDoc](const Dataset& jp) {
-        if (!purchaseDoc.isOpen() || purchaseDoc.isEmpty()) return;  // no document to assign to
-        const int recNo = purchaseDoc.recNo();
-        const Outcome o = reference::assignSupplier(
-            DataModule6->ADO_DB, purchaseDoc.field(QStringLiteral("id")).asInteger(),
-            jp.field(QStringLiteral("id")).asInteger());
-        if (shown(o)) behaviours::reopenAt(purchaseDoc, recNo);
-    };
-}
-
 void TForm34::pickSupplierFor(int callerTag) {
     pickFor(callerTag);
     // Put back as a close of the list puts it back, however the list was left.

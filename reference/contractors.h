@@ -31,7 +31,7 @@ public:
     // callers and what they register:
     //   39 receipt order header:      intoHeader(id_jur_pers, Edit3)
     //   43 production request header: intoHeader(id_jur_person, Edit1)
-    //   60 purchase request list:     assignToPurchaseDoc(its purchase_doc)
+    //   60 purchase request list:     its own: the supplier of the request it stands on
     //   61 purchase request header:   intoHeader(id_jur_person, Edit1)
     //   68 shipment request header:   intoHeader(id_jur_pers, Edit1)
     // "Выбрать" with a Tag nobody registered does nothing and the list stays open.
@@ -52,10 +52,6 @@ public:
     // the contractors that have a purchase document, "Заявки" ticked. jur_person is closed
     // again when the list returns.
     void pickSupplierFor(int callerTag);
-
-    // The purchase request list's hand-back: the chosen contractor becomes the supplier of
-    // the current purchase document, and the list is reopened at the same place.
-    static ContractorPickHandBack assignToPurchaseDoc(Dataset& purchaseDoc);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -226,29 +226,6 @@ private slots:
         QCOMPARE(production::releaseMaterials(db(), line, paint, Decimal()).refusal(),
                  QStringLiteral("Нет операций!"));
     }
-
-    // Line 1 (200 brackets КР-200 of the made blank 201) is short of 80 blanks.
-    void orderMadeBlanks() {
-        const Outcome o = production::orderMadeBlanks(db(), 1, Decimal(80), 101);
-        QVERIFY2(o, qPrintable(o.refusal()));
-        QCOMPARE(scalar(QStringLiteral("select concat_ws('/', id_jur_person, id_person, d_mnf = "
-                                       "current_date + 10, d_out = current_date + 14, id_app_doc, "
-                                       "state) from mnf_app.app_doc where id_app_spec=1")),
-                 QStringLiteral("1/2/t/t/1/0"));
-        QCOMPARE(scalar(QStringLiteral(
-                     "select concat_ws('/', s.id_ii, trim_scale(s.cnt), s.id_ral, s.id_gds, "
-                     "trim_scale(s.price), trim_scale(s.cost_price), s.master_id, s.state) from "
-                     "mnf_app.app_spec s join mnf_app.app_doc d on d.id = s.id_app_doc where "
-                     "d.id_app_spec=1")),
-                 QStringLiteral("201/80/0/101/310/120.4/-1/0"));
-        QCOMPARE(scalar(QStringLiteral("select state from mnf_app.app_spec where id=1")),
-                 QStringLiteral("1"));
-
-        const int requests = count(QStringLiteral("from mnf_app.app_doc"));
-        QCOMPARE(production::orderMadeBlanks(db(), 1, Decimal(80), 101).refusal(),
-                 QStringLiteral("Заявка на производство заготовок уже создана"));
-        QCOMPARE(count(QStringLiteral("from mnf_app.app_doc")), requests);
-    }
 };
 
 QTEST_MAIN(TestProductionActions)

@@ -189,46 +189,6 @@ private slots:
         QVERIFY(purchasing::release(db(), request));
         QCOMPARE(requestState(request), stateAfter);
     }
-
-    // Request line 1 (doc 1, executor 2, made in ten days) orders its blank; request 1 is the
-    // open automatic request holding material 104.
-    void orderForLine_data() {
-        QTest::addColumn<int>("item");
-        QTest::addColumn<bool>("toWarehouse");
-        QTest::addColumn<bool>("intoOpenRequest");
-        QTest::newRow("blank into a new request") << 201 << true << false;
-        QTest::newRow("paint into a new request") << 304 << false << false;
-        QTest::newRow("into the open request of the item") << 104 << true << true;
-    }
-    void orderForLine() {
-        QFETCH(int, item);
-        QFETCH(bool, toWarehouse);
-        QFETCH(bool, intoOpenRequest);
-        const int requests = count(QStringLiteral("from stk_purchase.purchase_doc"));
-        const QString placed = QStringLiteral("Заявка на закупку уже создана");
-        const Outcome o =
-            purchasing::orderForLine(db(), 1, item, typed("80,5"), toWarehouse, placed);
-        QVERIFY2(o, qPrintable(o.refusal()));
-        QCOMPARE(count(QStringLiteral("from stk_purchase.purchase_doc")),
-                 intoOpenRequest ? requests : requests + 1);
-        QCOMPARE(
-            scalar(QStringLiteral(
-                "select concat_ws('/', ps.id_gds, trim_scale(ps.cnt), trim_scale(ps.cnt_need), "
-                "ps.state, pd.state, pd.is_ai, pd.id_person, pd.d_in = current_date + 10) "
-                "from stk_purchase.purchase_spec ps join stk_purchase.purchase_doc pd on "
-                "pd.id = ps.id_purchase_doc where ps.id_app_spec = 1")),
-            QStringLiteral("%1/80.5/80.5/0/0/1/%2")
-                .arg(item)
-                .arg(intoOpenRequest ? QStringLiteral("3/f") : QStringLiteral("2/t")));
-        QCOMPARE(scalar(QStringLiteral("select state from mnf_app.app_spec where id=1")),
-                 toWarehouse ? QStringLiteral("1") : QStringLiteral("0"));
-
-        // One order for a request line: the second is refused and writes nothing.
-        const int lines = count(QStringLiteral("from stk_purchase.purchase_spec"));
-        QCOMPARE(purchasing::orderForLine(db(), 1, item, typed("1"), toWarehouse, placed).refusal(),
-                 placed);
-        QCOMPARE(count(QStringLiteral("from stk_purchase.purchase_spec")), lines);
-    }
 };
 
 QTEST_MAIN(TestPurchasingActions)

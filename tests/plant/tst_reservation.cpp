@@ -179,6 +179,70 @@ private slots:
                  QStringLiteral("Заявка на закупку МТР уже создана"));
         QCOMPARE(orders(), QStringLiteral("1/201/1"));
     }
+
+    // The request of line 1 as the reserve window reads it: customer 1, executor 2, made in
+    // ten days, shipped in fourteen.
+    static reservation::OrderLine demoOrderLine() {
+        reservation::OrderLine o = orderLine();
+        o.made = QDate::currentDate().addDays(10);
+        o.shipped = QDate::currentDate().addDays(14);
+        return o;
+    }
+
+    // Line 1 is short of 80 blanks made here: a request derived from it, of material 101, at
+    // the line's price and the blank's cost price, and the line waits at the warehouse.
+    void madeBlanksRequestDerivedFromTheLine() {
+        QVERIFY(reservation::orderMadeBlanks(db(), demoOrderLine(), Decimal(80), 101));
+        QCOMPARE(m_db->scalar(QStringLiteral(
+                     "select concat_ws('/', id_jur_person, id_person, d_mnf = current_date + 10, "
+                     "d_out = current_date + 14, id_app_doc, state) from mnf_app.app_doc where "
+                     "id_app_spec=1")),
+                 QStringLiteral("1/2/t/t/1/0"));
+        QCOMPARE(m_db->scalar(QStringLiteral(
+                     "select concat_ws('/', s.id_ii, trim_scale(s.cnt), s.id_ral, s.id_gds, "
+                     "trim_scale(s.price), trim_scale(s.cost_price), s.master_id, s.state) from "
+                     "mnf_app.app_spec s join mnf_app.app_doc d on d.id = s.id_app_doc where "
+                     "d.id_app_spec=1")),
+                 QStringLiteral("201/80/0/101/310/120.4/-1/0"));
+        QCOMPARE(m_db->scalar(QStringLiteral("select state from mnf_app.app_spec where id=1")),
+                 QStringLiteral("1"));
+    }
+
+    // Bought blanks and paint land on the open automatic purchase request holding the item, or
+    // on a new one for the executor and production date; only a blank order moves the line.
+    void purchaseOrders_data() {
+        QTest::addColumn<bool>("paint");
+        QTest::addColumn<qint64>("blank");
+        QTest::addColumn<bool>("intoOpenRequest");
+        QTest::newRow("blank into a new request") << false << qint64(201) << false;
+        QTest::newRow("paint into a new request") << true << qint64(201) << false;
+        QTest::newRow("into the open request of the item") << false << qint64(104) << true;
+    }
+    void purchaseOrders() {
+        QFETCH(bool, paint);
+        QFETCH(qint64, blank);
+        QFETCH(bool, intoOpenRequest);
+        reservation::OrderLine line = demoOrderLine();
+        line.material.blank = blank;
+        const qint64 item = paint ? line.material.paint : blank;
+        const int requests = m_db->count(QStringLiteral("from stk_purchase.purchase_doc"));
+        const Decimal shortage = Decimal::typed(QStringLiteral("80,5"), QString());
+        const Outcome o = paint ? reservation::orderPaint(db(), line, shortage)
+                                : reservation::orderBoughtBlanks(db(), line, shortage);
+        QVERIFY2(o, qPrintable(o.refusal()));
+        QCOMPARE(m_db->count(QStringLiteral("from stk_purchase.purchase_doc")),
+                 intoOpenRequest ? requests : requests + 1);
+        QCOMPARE(m_db->scalar(QStringLiteral(
+                     "select concat_ws('/', ps.id_gds, trim_scale(ps.cnt), trim_scale(ps.cnt_need), "
+                     "ps.state, pd.state, pd.is_ai, pd.id_person, pd.d_in = current_date + 10) "
+                     "from stk_purchase.purchase_spec ps join stk_purchase.purchase_doc pd on "
+                     "pd.id = ps.id_purchase_doc where ps.id_app_spec = 1")),
+                 QStringLiteral("%1/80.5/80.5/0/0/1/%2")
+                     .arg(item)
+                     .arg(intoOpenRequest ? QStringLiteral("3/f") : QStringLiteral("2/t")));
+        QCOMPARE(m_db->scalar(QStringLiteral("select state from mnf_app.app_spec where id=1")),
+                 paint ? QStringLiteral("0") : QStringLiteral("1"));
+    }
 };
 
 QTEST_MAIN(TestReservation)

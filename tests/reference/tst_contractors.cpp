@@ -187,26 +187,6 @@ private slots:
         Form34->openForWork();
     }
 
-    // The purchase request list gets the supplier written and stays on its row.
-    void purchaseDocHandBackUpdatesAndKeepsThePlace() {
-        Dataset docs(&DataModule6->ADO_DB);
-        docs.setSql(QStringLiteral("select * from stk_purchase.purchase_doc order by id"));
-        docs.open();
-        docs.setRecNo(2);
-        TForm34::registerPick(60, TForm34::assignToPurchaseDoc(docs));
-        Form34->pickFor(60);
-        QVERIFY(jp().locate(QStringLiteral("id"), 6));
-        click(Form34, "Button2");
-        QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(m_db->scalar(QStringLiteral(
-                     "select id_jur_person from stk_purchase.purchase_doc where id=2")),
-                 QStringLiteral("6"));
-        QCOMPARE(docs.recNo(), 2);
-        QCOMPARE(docs.field(QStringLiteral("id_jur_person")).asInteger(), 6);
-        TForm34::registerPick(60, nullptr);
-        Form34->openForWork();
-    }
-
     // The items of a kind: exactly that kind's items, "Добавить" preset to the kind, and the
     // shared dataset left unfiltered afterwards.
     void itemListOfAKind() {
