@@ -154,6 +154,17 @@ Decimal averageValue(double value) {
     return Decimal::stored(text);
 }
 
+Params headerParams(const ReceiptOrder& header) {
+    const QString document =
+        header.document.trimmed().isEmpty() ? QStringLiteral("0") : header.document.trimmed();
+    Params p;
+    p.date(QStringLiteral("date"), header.date)
+        .text(QStringLiteral("document"), document, QStringLiteral("Сопроводит. док-т"))
+        .id(QStringLiteral("supplier"), header.supplier)
+        .id(QStringLiteral("warehouse"), header.warehouse);
+    return p;
+}
+
 Params lineParam(qint64 line) {
     Params p;
     p.id(QStringLiteral("line"), line);
@@ -227,19 +238,6 @@ QString notEnoughToTransfer() { return QStringLiteral("Недостаточно 
 
 // ---- Receipt orders -------------------------------------------------------------------------
 
-namespace {
-Params headerParams(const ReceiptOrder& header) {
-    const QString document =
-        header.document.trimmed().isEmpty() ? QStringLiteral("0") : header.document.trimmed();
-    Params p;
-    p.date(QStringLiteral("date"), header.date)
-        .text(QStringLiteral("document"), document, QStringLiteral("Сопроводит. док-т"))
-        .id(QStringLiteral("supplier"), header.supplier)
-        .id(QStringLiteral("warehouse"), header.warehouse);
-    return p;
-}
-}  // namespace
-
 Result<qint64> addReceiptOrder(odbc::Connection& db, const ReceiptOrder& header) {
     Transaction t(db);
     const Rows added = Rows::select(db, addOrderSql, headerParams(header));
@@ -247,12 +245,13 @@ Result<qint64> addReceiptOrder(odbc::Connection& db, const ReceiptOrder& header)
     return {Outcome::done(), added.id(0, QStringLiteral("id"))};
 }
 
-void changeReceiptOrder(odbc::Connection& db, qint64 order, const ReceiptOrder& header) {
+Outcome changeReceiptOrder(odbc::Connection& db, qint64 order, const ReceiptOrder& header) {
     Transaction t(db);
     Params p = headerParams(header);
     p.id(QStringLiteral("order"), order);
     runStatement(db, changeOrderSql, p);
     t.commit();
+    return Outcome::done();
 }
 
 Outcome deleteReceiptOrder(odbc::Connection& db, qint64 order) {
@@ -275,8 +274,8 @@ Outcome deleteReceiptOrder(odbc::Connection& db, qint64 order) {
 
 // ---- Lines of a receipt order ---------------------------------------------------------------
 
-void addReceiptLine(odbc::Connection& db, qint64 order, qint64 item, qint64 unit,
-                    const Decimal& quantity, const Decimal& price) {
+Outcome addReceiptLine(odbc::Connection& db, qint64 order, qint64 item, qint64 unit,
+                       const Decimal& quantity, const Decimal& price) {
     Params p;
     p.id(QStringLiteral("item"), item)
         .id(QStringLiteral("order"), order)
@@ -286,6 +285,7 @@ void addReceiptLine(odbc::Connection& db, qint64 order, qint64 item, qint64 unit
     Transaction t(db);
     runStatement(db, addLineSql, p);
     t.commit();
+    return Outcome::done();
 }
 
 Outcome takePurchaseLines(odbc::Connection& db, qint64 order, const QList<qint64>& purchaseLines) {
@@ -380,10 +380,10 @@ Outcome deleteProductionReceipt(odbc::Connection& db, qint64 order) {
     return Outcome::done();
 }
 
-void markForReceipt(odbc::Connection& db, qint64 requestLine) {
+Outcome markForReceipt(odbc::Connection& db, qint64 requestLine) {
     Transaction t(db);
     const Rows l = Rows::select(db, lineLabourSql, lineParam(requestLine));
-    if (l.isEmpty()) return;
+    if (l.isEmpty()) return Outcome::done();
     Decimal labour = l.decimal(0, QStringLiteral("job_price_s"));
     // No highest rate to go by: the sum of the rates of the line's work records.
     if (labour.isZero()) {
@@ -400,15 +400,17 @@ void markForReceipt(odbc::Connection& db, qint64 requestLine) {
         .money(QStringLiteral("labour"), labour);
     runStatement(db, markSql, p);
     t.commit();
+    return Outcome::done();
 }
 
-void unmarkForReceipt(odbc::Connection& db, qint64 requestLine) {
+Outcome unmarkForReceipt(odbc::Connection& db, qint64 requestLine) {
     Params p = lineParam(requestLine);
     p.whole(QStringLiteral("marked"), stockAcceptance::Marked)
         .whole(QStringLiteral("none"), stockAcceptance::None);
     Transaction t(db);
     runStatement(db, unmarkSql, p);
     t.commit();
+    return Outcome::done();
 }
 
 Outcome receiveProducts(odbc::Connection& db, qint64 order, qint64 warehouse,

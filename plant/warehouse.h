@@ -29,7 +29,7 @@ struct ReceiptOrder {
 
 // A new order; its key.
 Result<qint64> addReceiptOrder(odbc::Connection& db, const ReceiptOrder& header);
-void changeReceiptOrder(odbc::Connection& db, qint64 order, const ReceiptOrder& header);
+Outcome changeReceiptOrder(odbc::Connection& db, qint64 order, const ReceiptOrder& header);
 
 // Deletes an order with its lines; the purchase lines they were taken from are to be bought
 // again. Refused while any line is in stock (accepted here or on another workstation since the
@@ -39,8 +39,8 @@ Outcome deleteReceiptOrder(odbc::Connection& db, qint64 order);
 // ---- Lines of a receipt order ---------------------------------------------------------------
 
 // A line entered by hand.
-void addReceiptLine(odbc::Connection& db, qint64 order, qint64 item, qint64 unit,
-                    const Decimal& quantity, const Decimal& price);
+Outcome addReceiptLine(odbc::Connection& db, qint64 order, qint64 item, qint64 unit,
+                       const Decimal& quantity, const Decimal& price);
 
 // Purchase lines out for purchase taken into the order, with their item, quantity and price;
 // all of them or, when another order took one of them meanwhile, none.
@@ -69,8 +69,8 @@ Outcome deleteProductionReceipt(odbc::Connection& db, qint64 order);
 // Marks a finished request line for the receipt being drawn up, with its labour cost from the
 // work records; unmarks it again. Each only from the state the list showed: a line changed
 // elsewhere meanwhile is left as it is.
-void markForReceipt(odbc::Connection& db, qint64 requestLine);
-void unmarkForReceipt(odbc::Connection& db, qint64 requestLine);
+Outcome markForReceipt(odbc::Connection& db, qint64 requestLine);
+Outcome unmarkForReceipt(odbc::Connection& db, qint64 requestLine);
 
 // Receives the marked request lines into order `order` of `warehouse`: a line of the order for
 // each, the goods into stock at the weighted costs, the line and its work records received.
