@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "data/DataModule.h"
-#include "data/SqlText.h"
 #include "ui/DbGrid.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/Guard.h"
@@ -107,7 +106,7 @@ void TForm74::allToggled() {
 void TForm74::warehouseChosen() {
     if (!m_warehouseBox->hasMatch()) return;
     m_moves.setFilter(QStringLiteral("id_stock=") +
-                      sql::key(m_warehouseBox->keyValue().toLongLong()));
+                      QString::number(m_warehouseBox->keyValue().toLongLong()));
     // The box is only open to a choice while "Все" is off.
     if (!m_allBox->isChecked()) m_moves.setFiltered(true);
 }

@@ -10,12 +10,10 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
-#include "data/Command.h"
 #include "data/DataModule.h"
 #include "data/FreshRow.h"
-#include "data/SqlText.h"
-#include "data/Transaction.h"
-#include "production/request_line.h"
+#include "plant/states.h"
+#include "plant/warehouse.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/DbText.h"
 #include "ui/Guard.h"
@@ -64,25 +62,6 @@ const QString linesSql = QStringLiteral(
     "mnf_app.app_spec as2 \n"
     "where si.id_gds = ii.id and si.id_msm = m.id and as2.id = si.id_app_spec and si.id_stock_in "
     "= :id_stock_in order by ii.marka\n");
-
-const QString rowCountSql = QStringLiteral(
-    "select count(id) as cnt from stk_stocks.stock s where id_stock = :p_id_stock\n"
-    "and s.id_ii = :p_id_ii and s.id_ral=:id_ral");
-
-const QString stockPriceSql = QStringLiteral(
-    "select price as price,job_price as job_price, gds_price as gds_price, sum(count) as cnt from "
-    "stk_stocks.stock s where id_ii=:id_ii group by s.price, s.job_price, s.gds_price ");
-
-const QString jobPriceSql = QStringLiteral(
-    "select sum(s.cena)::t_money as job_price from accounts_dep.smena s where s.i_id=:id_ii and "
-    "s.id_doc=:id_app_doc");
-
-const QString refusedDelete =
-    QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно.");
-
-double field4(const Dataset& ds, const char* name) {
-    return round4(ds.field(QLatin1String(name)).asFloat());
-}
 
 }  // namespace
 
@@ -145,7 +124,7 @@ void TForm51::deleteOrder() {
     readFreshRow(m_acceptedLines,
                  [&](const Dataset& q) { accepted = q.field(QStringLiteral("cnt")).asInteger(); });
     if (accepted != 0) {
-        Messages::error(refusedDelete);
+        Messages::error(warehouse::orderHasAcceptedLines());
         return;
     }
     const int recNo = m_orders.recNo();
@@ -155,15 +134,10 @@ void TForm51::deleteOrder() {
     if (!Messages::confirmDelete(QStringLiteral("Удалить заявку?"))) return;
     // The order may have been filled on another workstation since the check: its lines
     // are in stock and must not vanish with it.
-    Transaction t(db());
-    const qint64 deleted = runStatement(
-        db(), QStringLiteral("delete from stk_stocks.stock_in where id=") + sql::key(id) +
-                  QStringLiteral(" and not exists (select 1 from stk_stocks.spec_in si where "
-                                 "si.id_stock_in=stock_in.id and si.accept=true)"));
-    t.commit();
+    const Outcome o = warehouse::deleteProductionReceipt(db(), id);
     m_orders.close();
     m_orders.open();
-    if (deleted < 1) Messages::error(refusedDelete);
+    if (!o) Messages::error(o.refusal());
 }
 
 void TForm51::openOrder() {
@@ -225,19 +199,10 @@ void TForm54::closed() {
 bool TForm54::save() {
     if (!behaviours::allFilled({m_departmentBox->currentText(), m_warehouseBox->currentText()}))
         return false;
-    Transaction t(db());
-    Dataset insert(&db());
-    insert.setSql(QStringLiteral("INSERT INTO stk_stocks.stock_in (date_in, id_accomp_doc, "
-                                 "id_jur_pers, id_department)VALUES(") +
-                  sql::date(m_datePicker->date()) + QStringLiteral(", 0, ") +
-                  sql::key(m_departmentBox->keyValue().toLongLong()) + QStringLiteral(", ") +
-                  sql::key(m_warehouseBox->keyValue().toLongLong()) +
-                  QStringLiteral(") returning id"));
-    insert.open();
-    const qint64 added = insert.field(QStringLiteral("id")).asInteger();
-    insert.close();
-    t.commit();
-    m_addedOrder = added;
+    const Result<qint64> added = warehouse::addProductionReceipt(
+        db(), m_datePicker->date(), m_departmentBox->keyValue().toLongLong(),
+        m_warehouseBox->keyValue().toLongLong());
+    m_addedOrder = added.value;
     return true;
 }
 
@@ -342,32 +307,13 @@ void TForm53::showOrder(Dataset& orders) {
 
 void TForm53::toggleMark() {
     if (!m_candidates.isOpen() || m_candidates.isEmpty()) return;
-    const Dataset& c = m_candidates;
-    const qint64 line = c.field(QStringLiteral("id")).asInteger();
+    const qint64 line = m_candidates.field(QStringLiteral("id")).asInteger();
     // Each change only from the state the list shows: a line another workstation has marked,
     // unmarked or received meanwhile is left as it is and shown as it now stands.
-    if (c.field(QStringLiteral("accept_stock")).asInteger() == 0) {
-        double labour = c.field(QStringLiteral("job_price_s")).asFloat();
-        if (labour == 0) {
-            Dataset rates(&db());
-            rates.setSql(jobPriceSql);
-            rates.setParam(QStringLiteral("id_ii"), c.field(QStringLiteral("id_ii")).asInteger());
-            rates.setParam(QStringLiteral("id_app_doc"),
-                           c.field(QStringLiteral("id_app_doc")).asInteger());
-            readFreshRow(rates, [&](const Dataset& q) {
-                labour = round4(c.field(QStringLiteral("cnt")).asFloat() *
-                                q.field(QStringLiteral("job_price")).asFloat());
-            });
-        }
-        behaviours::execute(
-            db(), QStringLiteral("UPDATE mnf_app.app_spec SET accept_stock=1, job_price=") +
-                      sqlQuantity(labour) + QStringLiteral(" where id=") + sql::key(line) +
-                      QStringLiteral(" and accept_stock=0"));
-    } else {
-        behaviours::execute(db(), QStringLiteral("UPDATE mnf_app.app_spec SET accept_stock=0, "
-                                                 "job_price=0 where id=") +
-                                      sql::key(line) + QStringLiteral(" and accept_stock=1"));
-    }
+    if (m_candidates.field(QStringLiteral("accept_stock")).asInteger() == stockAcceptance::None)
+        warehouse::markForReceipt(db(), line);
+    else
+        warehouse::unmarkForReceipt(db(), line);
     behaviours::reopenKeepingPlace(m_candidates);
 }
 
@@ -377,11 +323,12 @@ void TForm53::receiveMarked() {
     const int idColumn = m_candidates.fieldIndex(QStringLiteral("id"));
     const int markColumn = m_candidates.fieldIndex(QStringLiteral("accept_stock"));
     for (int r = 0; r < m_candidates.recordCount(); ++r)
-        if (m_candidates.integer(r, markColumn) == 1) marked << m_candidates.integer(r, idColumn);
+        if (m_candidates.integer(r, markColumn) == stockAcceptance::Marked)
+            marked << m_candidates.integer(r, idColumn);
 
-    const QString refusal = writeReceipt(marked);
-    if (!refusal.isEmpty()) {
-        Messages::error(refusal);
+    const Outcome o = warehouse::receiveProducts(db(), m_orderId, m_warehouse, marked);
+    if (!o) {
+        Messages::error(o.refusal());
         behaviours::reopenKeepingPlace(m_candidates);
         return;
     }
@@ -393,103 +340,4 @@ void TForm53::receiveMarked() {
     if (DataModule6->stock.isOpen()) behaviours::reopenKeepingPlace(DataModule6->stock);
     Form50->refreshKeepingPlace();
     accept();
-}
-
-QString TForm53::writeReceipt(const QList<qint64>& lines) {
-    Transaction t(db());
-    for (qint64 line : lines) {
-        const QString refusal = receiveLine(line);
-        if (!refusal.isEmpty()) return refusal;
-    }
-    t.commit();
-    return {};
-}
-
-QString TForm53::receiveLine(qint64 line) {
-    // The line as it is now, locked to the end: another workstation may have unmarked or
-    // received it since the list was read.
-    Dataset current(&db());
-    current.setSql(QStringLiteral("select as2.id_ii, as2.id_ral, as2.done, as2.job_price, "
-                                  "as2.gds_price, (as2.job_price + as2.gds_price)::t_money as "
-                                  "one_price, ii.marka from mnf_app.app_spec as2, "
-                                  "cmn_inventory_items.inventory_items ii where ii.id=as2.id_ii "
-                                  "and as2.accept_stock=1 and as2.id=") +
-                   sql::key(line) + QStringLiteral(" for update of as2"));
-    current.open();
-    if (current.isEmpty()) return {};
-    const qint64 item = current.field(QStringLiteral("id_ii")).asInteger();
-    const qint64 paint = current.field(QStringLiteral("id_ral")).asInteger();
-    const QString done = current.field(QStringLiteral("done")).asString();
-    const QString onePrice = current.field(QStringLiteral("one_price")).asString();
-    const double T = field4(current, "one_price");
-    const double Tj = field4(current, "job_price");
-    const double Tg = field4(current, "gds_price");
-    const double q = field4(current, "done");
-
-    double P = 0, Cj = 0, Cg = 0, C = 0;
-    Dataset prices(&db());
-    prices.setSql(stockPriceSql);
-    prices.setParam(QStringLiteral("id_ii"), item);
-    readFreshRow(prices, [&](const Dataset& s) {
-        P = field4(s, "price");
-        Cj = field4(s, "job_price");
-        Cg = field4(s, "gds_price");
-        C = field4(s, "cnt");
-    });
-    if (round4(C + q) == 0)
-        return QStringLiteral(
-                   "Невозможно рассчитать себестоимость «%1»: остаток на складах "
-                   "вместе с принимаемым кол-вом равен нулю.\nНичего не принято.")
-            .arg(current.field(QStringLiteral("marka")).asString().trimmed());
-    const QString A = sqlQuantity(round4((P * C + T) / (C + q)));
-    const QString Aj = sqlQuantity(round4((Cj * C + Tj) / (C + q)));
-    const QString Ag = sqlQuantity(round4((Cg * C + Tg) / (C + q)));
-
-    const QString O = sql::key(m_orderId);
-    const QString W = sql::key(m_warehouse);
-    const QString ii = sql::key(item);
-    const QString ral = sql::key(paint);
-    const QString id = sql::key(line);
-    runStatement(
-        db(), QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, "
-                             "price, id_app_spec, accept) VALUES(") +
-                  ii + QStringLiteral(", ") + O + QStringLiteral(", 4, ") + NormalizeDecimal(done) +
-                  QStringLiteral(", ") + NormalizeDecimal(onePrice) + QStringLiteral(", ") + id +
-                  QStringLiteral(", true)"));
-
-    Dataset rows(&db());
-    rows.setSql(rowCountSql);
-    rows.setParam(QStringLiteral("p_id_stock"), m_warehouse);
-    rows.setParam(QStringLiteral("p_id_ii"), item);
-    rows.setParam(QStringLiteral("id_ral"), paint);
-    qint64 held = 0;
-    readFreshRow(rows,
-                 [&](const Dataset& s) { held = s.field(QStringLiteral("cnt")).asInteger(); });
-    if (held != 0)
-        runStatement(
-            db(), QStringLiteral("UPDATE stk_stocks.stock SET count=count+") +
-                      NormalizeDecimal(done) + QStringLiteral(", price=") + A +
-                      QStringLiteral(", job_price=") + Aj + QStringLiteral(", gds_price=") + Ag +
-                      QStringLiteral(" WHERE id_stock=") + W + QStringLiteral(" AND id_ii=") + ii +
-                      QStringLiteral(" AND id_ral=") + ral);
-    else
-        runStatement(
-            db(),
-            QStringLiteral("INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price, "
-                           "job_price, gds_price)VALUES(") +
-                W + QStringLiteral(", ") + ii + QStringLiteral(", ") + ral + QStringLiteral(", ") +
-                NormalizeDecimal(done) + QStringLiteral(", ") + A + QStringLiteral(", ") + Aj +
-                QStringLiteral(", ") + Ag + QLatin1Char(')'));
-    runStatement(db(), QStringLiteral("UPDATE stk_stocks.stock SET price=") + A +
-                           QStringLiteral(", job_price=") + Aj + QStringLiteral(", gds_price=") +
-                           Ag + QStringLiteral(" WHERE id_ii=") + ii +
-                           QStringLiteral(" AND id_ral=") + ral);
-    runStatement(
-        db(), QStringLiteral("UPDATE cmn_inventory_items.inventory_items set cost_price = ") + A +
-                  QStringLiteral(" WHERE id=") + ii);
-    runStatement(db(), QStringLiteral("UPDATE mnf_app.app_spec SET accept_stock=2, id_stock_in=") +
-                           O + QStringLiteral(" where id=") + id);
-    runStatement(db(),
-                 QStringLiteral("UPDATE accounts_dep.smena SET ok='ok' where id_doc_item=") + id);
-    return {};
 }

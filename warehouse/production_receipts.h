@@ -71,10 +71,6 @@ public:
 private:
     void toggleMark();
     void receiveMarked();
-    // The statements of a receipt in one transaction; an empty text when written, otherwise
-    // the refusal to show (nothing is then written).
-    QString writeReceipt(const QList<qint64>& lines);
-    QString receiveLine(qint64 line);
 
     QPointer<Dataset> m_orders;
     qint64 m_orderId = 0;    // O: the order shown

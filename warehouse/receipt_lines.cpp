@@ -10,14 +10,11 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "app/forms.h"
-#include "data/Command.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
-#include "data/Transaction.h"
-#include "production/request_line.h"
+#include "data/Decimal.h"
+#include "plant/warehouse.h"
 #include "reference/items.h"
 #include "ui/Buttons.h"
 #include "ui/DbGrid.h"
@@ -44,17 +41,6 @@ const QString linesSql = QStringLiteral(
     "from stk_stocks.spec_in si, cmn_inventory_items.inventory_items ii, cmn_msm.msm m\n"
     "where si.id_gds = ii.id and si.id_msm = m.id and si.id_stock_in = :id_stock_in\n"
     "order by ii.marka, si.id");
-
-const QString warehouseRowsSql = QStringLiteral(
-    "select count(id) as cnt from stk_stocks.stock s where id_stock = :p_id_stock\n"
-    "and s.id_ii = :p_id_ii");
-
-// Every row of an item carries the same price once it has been through an acceptance; rows
-// that have not (opening balances entered at different prices) count with their quantities,
-// so price times cnt is the value of the item's whole stock either way.
-const QString itemStockSql = QStringLiteral(
-    "select case when sum(s.count)<>0 then sum(s.count*s.price)/sum(s.count) else max(s.price) "
-    "end as price, sum(s.count) as cnt from stk_stocks.stock s where s.id_ii = :id_ii");
 
 const QString itemPickSql = QStringLiteral(
     "SELECT os.s_caption as s_type, ii.marka, massa, width, ral, ral_cons, thick, ii.id, id_nom,  "
@@ -83,18 +69,10 @@ constexpr int itemPickTag = 4;
 
 }  // namespace
 
-TForm38::TForm38(QWidget* parent)
-    : FormBase(parent),
-      m_lines(&DataModule6->ADO_DB, this),
-      m_warehouseRows(&DataModule6->ADO_DB, this),
-      m_itemStock(&DataModule6->ADO_DB, this) {
+TForm38::TForm38(QWidget* parent) : FormBase(parent), m_lines(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Ведение спецификаций (38)"));
     m_lines.setObjectName(QStringLiteral("spec_in"));
     m_lines.setSql(linesSql);
-    m_warehouseRows.setObjectName(QStringLiteral("cnt_stock"));
-    m_warehouseRows.setSql(warehouseRowsSql);
-    m_itemStock.setObjectName(QStringLiteral("price_stock"));
-    m_itemStock.setSql(itemStockSql);
 
     // The order as the journal shows it.
     auto* header = new QGroupBox(QStringLiteral("Приходный ордер"), this);
@@ -185,127 +163,27 @@ void TForm38::acceptLine() {
     if (!m_lines.isOpen() || m_lines.isEmpty()) return;
     if (m_lines.field(QStringLiteral("accept")).asInteger() != 0) return;
     const int recNo = m_lines.recNo();
-    const QString refusal = writeAcceptance(m_lines.field(QStringLiteral("id")).asInteger());
+    const Outcome o =
+        warehouse::acceptReceiptLine(db(), m_lines.field(QStringLiteral("id")).asInteger());
     // Refused or not, the lines show what the database holds now (another workstation may
     // have accepted the line meanwhile).
     if (DataModule6->stock.isOpen()) behaviours::reopenKeepingPlace(DataModule6->stock);
     behaviours::reopenAt(m_lines, recNo);
-    if (!refusal.isEmpty()) Messages::error(refusal);
-}
-
-QString TForm38::writeAcceptance(qint64 lineId) {
-    const qint64 item = m_lines.field(QStringLiteral("id_gds")).asInteger();
-    const QString quantityText = m_lines.field(QStringLiteral("cnt_gds")).asString();
-    const double quantity = m_lines.field(QStringLiteral("cnt_gds")).asFloat();
-    const double price = m_lines.field(QStringLiteral("price")).asFloat();
-    const qint64 purchaseLine = m_lines.field(QStringLiteral("id_purchase_spec")).asInteger();
-    const Field purchaseDocField = m_lines.field(QStringLiteral("id_purchase_doc"));
-    const bool hasPurchaseDoc = !purchaseDocField.isNull();
-    const qint64 purchaseDoc = purchaseDocField.asInteger();
-    const QString itemKey = sql::key(item);
-
-    Transaction t(db());
-    // Acceptances of one item wait for each other: each one prices the item's stock as the
-    // one before left it.
-    runStatement(DataModule6->ADO_DB,
-                 QStringLiteral("select id from cmn_inventory_items.inventory_items where id=") +
-                     itemKey + QStringLiteral(" for no key update"));
-    // The line is taken into stock once, however many workstations accept it at once.
-    if (runStatement(DataModule6->ADO_DB,
-                     QStringLiteral("UPDATE stk_stocks.spec_in SET accept=true WHERE id=") +
-                         sql::key(lineId) + QStringLiteral(" AND NOT accept")) == 0)
-        return QStringLiteral("Строка спецификации уже принята!");
-
-    // The warehouse the order names now.
-    Dataset order(&db());
-    order.setSql(QStringLiteral("select id_department from stk_stocks.stock_in where id=") +
-                 sql::key(m_orderId));
-    order.open();
-    const qint64 warehouseId = order.field(QStringLiteral("id_department")).asInteger();
-    const QString warehouse = sql::key(warehouseId);
-
-    const auto closeQueries = qScopeGuard([this] {
-        m_warehouseRows.close();
-        m_itemStock.close();
-    });
-    m_warehouseRows.close();
-    m_warehouseRows.setParam(QStringLiteral("p_id_stock"), warehouseId);
-    m_warehouseRows.setParam(QStringLiteral("p_id_ii"), item);
-    m_warehouseRows.open();
-    m_itemStock.close();
-    m_itemStock.setParam(QStringLiteral("id_ii"), item);
-    m_itemStock.open();
-
-    const double stockPrice = m_itemStock.field(QStringLiteral("price")).asFloat();
-    const double stockCount = m_itemStock.field(QStringLiteral("cnt")).asFloat();
-    // Quantities carry six decimals: anything closer to zero than that is zero.
-    if (std::abs(stockCount + quantity) < 1e-9)
-        return QStringLiteral(
-            "Невозможно рассчитать среднюю цену: количество ТМЦ на складах вместе со строкой "
-            "равно нулю!");
-    const QString average =
-        sqlQuantity((stockPrice * stockCount + price * quantity) / (stockCount + quantity));
-    const QString added = NormalizeDecimal(quantityText);
-
-    if (m_warehouseRows.field(QStringLiteral("cnt")).asInteger() != 0)
-        runStatement(DataModule6->ADO_DB,
-                     QStringLiteral("UPDATE stk_stocks.stock SET count=count+") + added +
-                         QStringLiteral(", price=") + average + QStringLiteral(" WHERE id_stock=") +
-                         warehouse + QStringLiteral(" AND id_ii=") + itemKey);
-    else
-        runStatement(DataModule6->ADO_DB,
-                     QStringLiteral("INSERT INTO stk_stocks.stock (id_stock, id_ii, count, "
-                                    "price)VALUES(") +
-                         warehouse + QStringLiteral(", ") + itemKey + QStringLiteral(", ") + added +
-                         QStringLiteral(", ") + average + QLatin1Char(')'));
-    if (purchaseLine != 0) {
-        runStatement(DataModule6->ADO_DB,
-                     QStringLiteral("UPDATE stk_purchase.purchase_spec SET accept=true WHERE id=") +
-                         sql::key(purchaseLine));
-        if (hasPurchaseDoc)
-            runStatement(DataModule6->ADO_DB,
-                         QStringLiteral("UPDATE stk_purchase.purchase_doc SET state=2 WHERE id=") +
-                             sql::key(purchaseDoc));
-    }
-    runStatement(DataModule6->ADO_DB, QStringLiteral("UPDATE stk_stocks.stock SET price=") +
-                                          average + QStringLiteral(" WHERE id_ii=") + itemKey);
-    runStatement(DataModule6->ADO_DB,
-                 QStringLiteral("UPDATE cmn_inventory_items.inventory_items set cost_price = ") +
-                     average + QStringLiteral(" WHERE id=") + itemKey);
-    t.commit();
-    return {};
+    if (!o) Messages::error(o.refusal());
 }
 
 void TForm38::deleteLine() {
     if (!m_lines.isOpen() || m_lines.isEmpty()) return;
-    const QString accepted = QStringLiteral("Невозможно удалить принятую строку спецификации!");
     if (m_lines.field(QStringLiteral("accept")).asInteger() != 0) {
-        Messages::error(accepted);
+        Messages::error(warehouse::acceptedLineStays());
         return;
     }
     const int recNo = m_lines.recNo();
     if (!Messages::confirmDelete(QStringLiteral("Удалить строку?"))) return;
-    const QString line = sql::key(m_lines.field(QStringLiteral("id")).asInteger());
-    const qint64 purchaseLine = m_lines.field(QStringLiteral("id_purchase_spec")).asInteger();
-    bool deleted = false;
-    {
-        Transaction t(db());
-        // Accepted on another workstation meanwhile: it stays.
-        deleted = runStatement(DataModule6->ADO_DB,
-                               QStringLiteral("delete from stk_stocks.spec_in where id=") + line +
-                                   QStringLiteral(" and not accept")) > 0;
-        if (deleted) {
-            // The purchase line is to be bought again and is offered to the orders anew.
-            if (purchaseLine != 0)
-                runStatement(DataModule6->ADO_DB,
-                             QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=1 WHERE "
-                                            "id=") +
-                                 sql::key(purchaseLine));
-            t.commit();
-        }
-    }
+    const Outcome o =
+        warehouse::deleteReceiptLine(db(), m_lines.field(QStringLiteral("id")).asInteger());
     behaviours::reopenAt(m_lines, recNo);
-    if (!deleted) Messages::error(accepted);
+    if (!o) Messages::error(o.refusal());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -364,13 +242,9 @@ void TForm40::takeItem(const Dataset& item) {
 bool TForm40::save() {
     if (!behaviours::allFilled({m_itemRow->text(), m_quantityEdit->text(), m_priceEdit->text()}))
         return false;
-    const QString quantity = sql::number(m_quantityEdit->text(), QStringLiteral("Количество"));
-    const QString price = sql::number(m_priceEdit->text(), QStringLiteral("Цена"));
-    behaviours::execute(db(), QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, "
-                                             "id_stock_in, id_msm, cnt_gds, price) VALUES(") +
-                                  sql::key(m_itemId) + QStringLiteral(", ") + sql::key(m_orderId) +
-                                  QStringLiteral(", ") + sql::key(m_unitId) + QStringLiteral(", ") +
-                                  quantity + QStringLiteral(", ") + price + QLatin1Char(')'));
+    const Decimal quantity = Decimal::typed(m_quantityEdit->text(), QStringLiteral("Количество"));
+    const Decimal price = Decimal::typed(m_priceEdit->text(), QStringLiteral("Цена"));
+    warehouse::addReceiptLine(db(), m_orderId, m_itemId, m_unitId, quantity, price);
     return true;
 }
 
@@ -429,38 +303,13 @@ void TForm65::takeSelected() {
         rows << index.row();
     if (rows.isEmpty()) return;
 
-    const Dataset& ds = m_purchaseLines;
-    const auto column = [&ds](const char* name) { return ds.fieldIndex(QLatin1String(name)); };
-    const int id = column("id"), item = column("id_ii"), unit = column("id_msm"),
-              quantity = column("cnt"), price = column("gds_price");
-    QString refusal;
-    {
-        Transaction t(db());
-        for (int row : rows) {
-            const QString line = sql::key(ds.integer(row, id));
-            // Taken into another order meanwhile: nothing of this choice is taken.
-            if (runStatement(
-                    DataModule6->ADO_DB,
-                    QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=2 WHERE id=") +
-                        line + QStringLiteral(" AND state=1")) == 0) {
-                refusal = QStringLiteral("Строка заявки на закупку уже взята в приходный ордер!");
-                break;
-            }
-            runStatement(DataModule6->ADO_DB,
-                         QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, "
-                                        "id_msm, cnt_gds, price, id_purchase_spec) VALUES(") +
-                             sql::key(ds.integer(row, item)) + QStringLiteral(", ") +
-                             sql::key(m_orderId) + QStringLiteral(", ") +
-                             sql::key(ds.integer(row, unit)) + QStringLiteral(", ") +
-                             NormalizeDecimal(ds.text(row, quantity)) + QStringLiteral(", ") +
-                             NormalizeDecimal(ds.text(row, price)) + QStringLiteral(", ") + line +
-                             QLatin1Char(')'));
-        }
-        if (refusal.isEmpty()) t.commit();
-    }
-    if (!refusal.isEmpty()) {
+    const int idColumn = m_purchaseLines.fieldIndex(QStringLiteral("id"));
+    QList<qint64> chosen;
+    for (int row : rows) chosen << m_purchaseLines.integer(row, idColumn);
+    const Outcome o = warehouse::takePurchaseLines(db(), m_orderId, chosen);
+    if (!o) {
         m_purchaseLines.reopen();
-        Messages::error(refusal);
+        Messages::error(o.refusal());
         return;
     }
     m_taken = true;

@@ -33,14 +33,9 @@ private:
     void deleteLine();
     void addLine();
     void takePurchaseLines();
-    // The statements of an acceptance in one transaction; an empty text when written,
-    // otherwise the refusal to show (nothing is then written).
-    QString writeAcceptance(qint64 line);
 
     qint64 m_orderId = 0;           // id_stock_in: the order shown
     Dataset m_lines;                // "spec_in"
-    Dataset m_warehouseRows;        // "cnt_stock": rows of an item in one warehouse
-    Dataset m_itemStock;            // "price_stock": price and total stock of an item
     DbGrid* m_linesGrid;            // "DBGridEh1"
     QPushButton* m_addButton;       // "Button1": "Добавить"
     QPushButton* m_deleteButton;    // "Button3": "Удалить"

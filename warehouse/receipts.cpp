@@ -9,10 +9,8 @@
 #include <QScopeGuard>
 
 #include "app/forms.h"
-#include "data/Command.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
-#include "data/Transaction.h"
+#include "plant/warehouse.h"
 #include "reference/contractors.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/Guard.h"
@@ -25,9 +23,6 @@
 namespace {
 
 Dataset& orders() { return DataModule6->stock_in; }
-
-const QString acceptedLinesRefusal =
-    QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно.");
 
 // Rose: the order still has lines that are not in stock.
 const QColor openOrderColour(255, 238, 238);
@@ -121,7 +116,7 @@ void TForm37::deleteOrder() {
     if (!list.isOpen() || list.isEmpty()) return;
     const qint64 order = list.field(QStringLiteral("id")).asInteger();
     if (acceptedLinesOf(m_acceptedLines, order) != 0) {
-        Messages::error(acceptedLinesRefusal);
+        Messages::error(warehouse::orderHasAcceptedLines());
         return;
     }
     const int recNo = list.recNo();
@@ -132,34 +127,8 @@ void TForm37::deleteOrder() {
             QStringLiteral("Удалить ордер (будут удалены все строки спецификации)?")))
         return;
 
-    const QString id = sql::key(order);
-    bool deleted = false;
-    {
-        Transaction t(DataModule6->ADO_DB);
-        // A line being accepted on another workstation right now is waited for, so the check
-        // below sees it.
-        runStatement(DataModule6->ADO_DB,
-                     QStringLiteral("select id from stk_stocks.spec_in where id_stock_in=") + id +
-                         QStringLiteral(" for update"));
-        // The purchase lines the order's lines were taken from are to be bought again, as
-        // when a single line is deleted; otherwise they would stay "На складе" for goods that
-        // never came.
-        runStatement(
-            DataModule6->ADO_DB,
-            QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=1 WHERE id in (select "
-                           "si.id_purchase_spec from stk_stocks.spec_in si where si.id_stock_in=") +
-                id + QLatin1Char(')'));
-        // The lines go with the order (the database cascades the delete).
-        deleted =
-            runStatement(DataModule6->ADO_DB,
-                         QStringLiteral("delete from stk_stocks.stock_in where id=") + id +
-                             QStringLiteral(" and not exists (select 1 from stk_stocks.spec_in "
-                                            "si where si.id_stock_in=") +
-                             id + QStringLiteral(" and si.accept)")) > 0;
-        if (deleted) t.commit();
-    }
-    if (!deleted && acceptedLinesOf(m_acceptedLines, order) != 0)
-        Messages::error(acceptedLinesRefusal);
+    const Outcome o = warehouse::deleteReceiptOrder(DataModule6->ADO_DB, order);
+    if (!o) Messages::error(o.refusal());
     list.close();
     list.open();
 }
@@ -234,29 +203,17 @@ void TForm39::pickContractor() { Form34->pickSupplierFor(39); }
 
 bool TForm39::save() {
     const QVariant key = m_warehouseBox->keyValue();
-    const qint64 warehouse = key.isValid() ? key.toLongLong() : -1;
-    if (m_contractorRow->text().isEmpty() || warehouse < 0) {
+    const qint64 chosenWarehouse = key.isValid() ? key.toLongLong() : -1;
+    if (m_contractorRow->text().isEmpty() || chosenWarehouse < 0) {
         Messages::error(QStringLiteral("Все поля должны быть заполнены!"));
         return false;
     }
-    const QString typed = m_documentEdit->text().trimmed();
-    // The document number is text: quoted on insert and update alike, so "007" stays "007".
-    const QString document = sql::text(typed.isEmpty() ? QStringLiteral("0") : typed);
-    const QString date = sql::date(m_dateEdit->date());
+    const warehouse::ReceiptOrder header{m_dateEdit->date(), m_documentEdit->text(), m_contractorId,
+                                         chosenWarehouse};
     if (Tag == 1)
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("INSERT INTO stk_stocks.stock_in (date_in, "
-                                           "id_accomp_doc, id_jur_pers, id_department)VALUES(") +
-                                date + QStringLiteral(", ") + document + QStringLiteral(", ") +
-                                sql::key(m_contractorId) + QStringLiteral(", ") +
-                                sql::key(warehouse) + QLatin1Char(')'));
+        warehouse::addReceiptOrder(DataModule6->ADO_DB, header);
     else
-        behaviours::execute(DataModule6->ADO_DB,
-                            QStringLiteral("UPDATE stk_stocks.stock_in SET id_jur_pers=") +
-                                sql::key(m_contractorId) + QStringLiteral(", id_accomp_doc=") +
-                                document + QStringLiteral(", date_in=") + date +
-                                QStringLiteral(", id_department=") + sql::key(warehouse) +
-                                QStringLiteral(" where id=") + sql::key(m_orderId));
+        warehouse::changeReceiptOrder(DataModule6->ADO_DB, m_orderId, header);
     orders().close();
     orders().open();
     return true;

@@ -5,11 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "data/Command.h"
 #include "data/DataModule.h"
-#include "data/SqlText.h"
-#include "data/Transaction.h"
-#include "production/request_line.h"
+#include "data/Decimal.h"
+#include "plant/warehouse.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/DbText.h"
 #include "ui/Display.h"
@@ -29,8 +27,6 @@ const QString warehousesSql = QStringLiteral("select * from cmn_department.depar
 const QString balanceSql = QStringLiteral(
     "select count-reserve as balance from stk_stocks.stock where id_ii=:id_ii and id_stock "
     "=:id_stock and id_ral=:id_ral");
-
-const QString notEnough = QStringLiteral("Недостаточно ресурсов для передачи!");
 
 }  // namespace
 
@@ -92,10 +88,6 @@ void TForm73::prepareTransfer(int tag, Dataset& sourceStock, const QString& kind
     m_source.item = sourceStock.field(QStringLiteral("id_ii")).asInteger();
     m_source.paint = sourceStock.field(QStringLiteral("id_ral")).asInteger();
     m_source.balance = sourceStock.field(QStringLiteral("balance")).asFloat();
-    m_source.price = sourceStock.field(QStringLiteral("price")).asString();
-    m_source.gdsPrice = sourceStock.field(QStringLiteral("gds_price")).asString();
-    m_source.jobPrice = sourceStock.field(QStringLiteral("job_price")).asString();
-    m_source.ralPrice = sourceStock.field(QStringLiteral("ral_price")).asString();
 
     m_sourceWarehouseText->setDataSource(&sourceStock, QStringLiteral("d_caption"));
     m_sourceBalanceText->setDataSource(&sourceStock, QStringLiteral("balance"));
@@ -137,50 +129,23 @@ bool TForm73::save() {
         Messages::error(QStringLiteral("Склад прихода совпадает со складом списания!"));
         return false;
     }
-    const QString what = QStringLiteral("Кол-во для перемещения");
-    const QString quantity = sql::number(m_quantityEdit->text(), what, sql::Sign::NonNegative);
-    const double typed = typedQuantity(m_quantityEdit->text(), what);
-    if (!(typed > 0)) {
+    const Decimal quantity =
+        Decimal::typed(m_quantityEdit->text(), QStringLiteral("Кол-во для перемещения"),
+                       Decimal::Sign::NonNegative);
+    if (!quantity.isPositive()) {
         Messages::error(QStringLiteral("Кол-во для перемещения должно быть больше нуля!"));
         return false;
     }
-    if (m_source.balance < typed) {
-        Messages::error(notEnough);
+    // The list as the window opened: more than it showed is refused before asking the server.
+    if (m_source.balance < quantity.toDouble()) {
+        Messages::error(warehouse::notEnoughToTransfer());
         return false;
     }
-    const QString refusal = writeTransfer(destination, quantity);
-    if (!refusal.isEmpty()) {
-        Messages::error(refusal);
+    const Outcome o = warehouse::transfer(db(), m_source.id, destination, quantity);
+    if (!o) {
+        Messages::error(o.refusal());
         return false;
     }
     if (m_sourceList->isOpen()) behaviours::reopenKeepingPlace(*m_sourceList);
     return true;
-}
-
-QString TForm73::writeTransfer(qint64 destination, const QString& quantity) {
-    Transaction t(db());
-    // Only free stock leaves, judged by the row as it is now: another workstation may have
-    // reserved or moved part of it since the window was opened.
-    if (runStatement(db(), QStringLiteral("UPDATE stk_stocks.stock SET count=count-") + quantity +
-                               QStringLiteral(" WHERE id=") + sql::key(m_source.id) +
-                               QStringLiteral(" AND count-reserve>=") + quantity) < 1)
-        return notEnough;
-    const QString item = sql::key(m_source.item);
-    const QString paint = sql::key(m_source.paint);
-    if (runStatement(db(), QStringLiteral("UPDATE stk_stocks.stock SET count=count+") + quantity +
-                               QStringLiteral(" WHERE id_stock=") + sql::key(destination) +
-                               QStringLiteral(" AND id_ii=") + item +
-                               QStringLiteral(" AND id_ral=") + paint) < 1)
-        runStatement(
-            db(),
-            QStringLiteral("INSERT INTO stk_stocks.stock(id_stock, id_ii, count, price, reserve, "
-                           "gds_price, job_price, ral_price, id_ral) VALUES(") +
-                sql::key(destination) + QStringLiteral(", ") + item + QStringLiteral(", ") +
-                quantity + QStringLiteral(", ") + NormalizeDecimal(m_source.price) +
-                QStringLiteral(", 0, ") + NormalizeDecimal(m_source.gdsPrice) +
-                QStringLiteral(", ") + NormalizeDecimal(m_source.jobPrice) + QStringLiteral(", ") +
-                NormalizeDecimal(m_source.ralPrice) + QStringLiteral(", ") + paint +
-                QLatin1Char(')'));
-    t.commit();
-    return {};
 }

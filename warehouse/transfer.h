@@ -23,13 +23,11 @@ public:
     void prepareTransfer(int tag, Dataset& sourceStock, const QString& kinds);
 
 protected:
-    bool save() override;  // the transfer, in one transaction
+    bool save() override;  // the transfer, one action
     void closed() override;
 
 private:
     void showDestinationBalance();
-    // The transfer's statements; an empty text when written, otherwise the refusal to show.
-    QString writeTransfer(qint64 destination, const QString& quantity);
 
     // The source row as it was when the window was prepared: the transfer stays on it even if
     // the list under the window moves.
@@ -39,7 +37,6 @@ private:
         qint64 item = 0;       // id_ii
         qint64 paint = 0;      // id_ral
         double balance = 0;    // free stock
-        QString price, gdsPrice, jobPrice, ralPrice;
     };
     SourceRow m_source;
     QPointer<Dataset> m_sourceList;

@@ -142,6 +142,7 @@ void Statement::execDirect(const QString& sql, const std::vector<Parameter>& par
     // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
     if (!succeeded(rc) && rc != SQL_NO_DATA) fail(QStringLiteral("Ошибка выполнения команды"));
     m_hasResult = true;
+    m_noRows = rc == SQL_NO_DATA;
 }
 
 bool Statement::nextResult() {
@@ -156,6 +157,7 @@ bool Statement::nextResult() {
         m_hasResult = false;
         fail(QStringLiteral("Ошибка выполнения команды"));
     }
+    m_noRows = false;
     return true;
 }
 
@@ -296,6 +298,7 @@ int Statement::fetchBlock(int slot) {
     if (m_buffers.empty()) allocateBuffers();
     m_bindOffset = m_slotBytes * slot;
     m_fetched = 0;
+    if (m_noRows) return 0;
     const SQLRETURN rc = SQLFetchScroll(h, SQL_FETCH_NEXT, 0);
     if (rc == SQL_NO_DATA) return 0;
     // SQL_SUCCESS_WITH_INFO here is the truncation of overlong texts, read whole below.

@@ -9,6 +9,7 @@
 #include "common/TestDb.h"
 #include "data/Command.h"
 #include "data/DbError.h"
+#include "data/Rows.h"
 #include "data/Transaction.h"
 #include "data/odbc/Connection.h"
 #include "data/odbc/Statement.h"
@@ -56,6 +57,8 @@ private slots:
     void laterStatementErrorSurfaces_data();
     void laterStatementErrorSurfaces();
     void statementReadsResultInBlocks();
+    void returningThatTouchedNothing_data();
+    void returningThatTouchedNothing();
     void textsSurviveNonUtf8Locale();
 
     void transactionCommitsAll();
@@ -225,6 +228,29 @@ void TestOdbc::statementReadsResultInBlocks() {
     QCOMPARE(expected, 2501);
     QCOMPARE(blocks, 3);
     QVERIFY(!st.nextResult());
+}
+
+// A conditional UPDATE or DELETE ... RETURNING is how an action learns that another workstation
+// was quicker: touching no row must read as no rows, not as a driver error.
+void TestOdbc::returningThatTouchedNothing_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("update, no row") << "update t_item set name='y' where id=2 returning id" << 0;
+    QTest::newRow("delete, no row") << "delete from t_item where id=2 returning id, name" << 0;
+    QTest::newRow("update, one row") << "update t_item set name='y' where id=1 returning id" << 1;
+}
+
+void TestOdbc::returningThatTouchedNothing() {
+    QFETCH(QString, sql);
+    QFETCH(int, rows);
+    TestDb db;
+    makeTable(db);
+    db.exec(QStringLiteral("insert into t_item values (1, 'x', null)"));
+    odbc::Connection c;
+    c.open(db.connectionString());
+    QCOMPARE(Rows::select(c, sql).count(), rows);
+    // And the next statement on the connection runs as usual.
+    QCOMPARE(Rows::select(c, QStringLiteral("select count(*) as n from t_item")).id(0, "n"), 1);
 }
 
 void TestOdbc::textsSurviveNonUtf8Locale() {
