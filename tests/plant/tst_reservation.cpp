@@ -232,14 +232,15 @@ private slots:
         QVERIFY2(o, qPrintable(o.refusal()));
         QCOMPARE(m_db->count(QStringLiteral("from stk_purchase.purchase_doc")),
                  intoOpenRequest ? requests : requests + 1);
-        QCOMPARE(m_db->scalar(QStringLiteral(
-                     "select concat_ws('/', ps.id_gds, trim_scale(ps.cnt), trim_scale(ps.cnt_need), "
-                     "ps.state, pd.state, pd.is_ai, pd.id_person, pd.d_in = current_date + 10) "
-                     "from stk_purchase.purchase_spec ps join stk_purchase.purchase_doc pd on "
-                     "pd.id = ps.id_purchase_doc where ps.id_app_spec = 1")),
-                 QStringLiteral("%1/80.5/80.5/0/0/1/%2")
-                     .arg(item)
-                     .arg(intoOpenRequest ? QStringLiteral("3/f") : QStringLiteral("2/t")));
+        QCOMPARE(
+            m_db->scalar(QStringLiteral(
+                "select concat_ws('/', ps.id_gds, trim_scale(ps.cnt), trim_scale(ps.cnt_need), "
+                "ps.state, pd.state, pd.is_ai, pd.id_person, pd.d_in = current_date + 10) "
+                "from stk_purchase.purchase_spec ps join stk_purchase.purchase_doc pd on "
+                "pd.id = ps.id_purchase_doc where ps.id_app_spec = 1")),
+            QStringLiteral("%1/80.5/80.5/0/0/1/%2")
+                .arg(item)
+                .arg(intoOpenRequest ? QStringLiteral("3/f") : QStringLiteral("2/t")));
         QCOMPARE(m_db->scalar(QStringLiteral("select state from mnf_app.app_spec where id=1")),
                  paint ? QStringLiteral("0") : QStringLiteral("1"));
     }
