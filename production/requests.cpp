@@ -22,6 +22,7 @@
 #include "ui/DbLookupCombo.h"
 #include "ui/DbText.h"
 #include "ui/Guard.h"
+#include "ui/ItemQuantityPrice.h"
 #include "ui/KeyFilters.h"
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
@@ -75,7 +76,8 @@ void pickForHeader(ListForm* list, Dataset& rows) {
 // ---------------------------------------------------------------------------------------------
 
 TForm41::TForm41(QWidget* parent)
-    : ListForm(DataModule6->ADO_DB, parent), m_acceptedLines(&DataModule6->ADO_DB, this) {
+    : ListForm(DataModule6->ADO_DB, parent, Search::None),
+      m_acceptedLines(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Заявки в производство (41)"));
     m_acceptedLines.setObjectName(QStringLiteral("cnt_order_in"));
     m_acceptedLines.setSql(
@@ -98,8 +100,6 @@ TForm41::TForm41(QWidget* parent)
         b->setAutoDefault(true);
     addButton()->setDefault(true);
     buildLayout();
-    // The request list has no search box.
-    searchEdit()->hide();
 
     onClicked(addButton(), this, [this] { addRequest(); });
     onClicked(editButton(), this, [this] { editRequest(); });
@@ -168,7 +168,9 @@ void TForm41::openLines() {
 // ---------------------------------------------------------------------------------------------
 
 TForm42::TForm42(QWidget* parent)
-    : FormBase(parent), m_lines(&DataModule6->ADO_DB, this), m_inWork(&DataModule6->ADO_DB, this) {
+    : DocumentLinesForm(parent),
+      m_lines(&DataModule6->ADO_DB, this),
+      m_inWork(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Ведение данных (42)"));
     m_lines.setObjectName(QStringLiteral("app_spec"));
     m_lines.setSql(QStringLiteral(
@@ -200,90 +202,42 @@ TForm42::TForm42(QWidget* parent)
         "select max(as1.state) as state from mnf_app.app_spec as1 where as1.id_ii = :id_ii and "
         "as1.id_ral=:id_ral and as1.id_app_doc=:id_app_doc"));
 
-    // The header of the request the list stands on, read-only.
-    auto* header = new QGroupBox(QStringLiteral("Заявка"), this);
-    header->setObjectName(QStringLiteral("GroupBox1"));
-    auto* headerLayout = new QGridLayout(header);
-    const struct {
-        const char* name;
-        const char* label;
-        const char* field;
-    } headerFields[] = {{"DBEdit1", "Номер:", "id"},
-                        {"DBEdit2", "Дата пр-ва:", "d_mnf"},
-                        {"DBEdit3", "Контрагент:", "s_jp_caption"},
-                        {"DBEdit4", "Дата отгр.:", "d_out"},
-                        {"DBEdit5", "Исполнитель:", "s_person_caption"}};
-    int place = 0;
-    for (const auto& f : headerFields) {
-        auto* text = new DbText(header);
-        text->setObjectName(QLatin1String(f.name));
-        text->setDataSource(&DataModule6->app_doc, QLatin1String(f.field));
-        text->setEnabled(false);
-        text->setFrameShape(QFrame::StyledPanel);
-        // Two to a row, the dates on the right.
-        const int row = place / 2, column = place % 2 * 2;
-        headerLayout->addWidget(new QLabel(QString::fromUtf8(f.label), header), row, column);
-        headerLayout->addWidget(text, row, column + 1);
-        ++place;
-    }
+    // The header of the request the list stands on, read-only; the dates on the right.
+    buildHeader(QStringLiteral("Заявка"),
+                {{"DBEdit1", "Номер:", "id"},
+                 {"DBEdit2", "Дата пр-ва:", "d_mnf"},
+                 {"DBEdit3", "Контрагент:", "s_jp_caption"},
+                 {"DBEdit4", "Дата отгр.:", "d_out"},
+                 {"DBEdit5", "Исполнитель:", "s_person_caption"}},
+                {.fieldsPerRow = 2, .disabled = true}, &DataModule6->app_doc);
 
-    m_linesGrid = new DbGrid(this);
-    m_linesGrid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_linesGrid->setColumns({{QStringLiteral("ii_s_caption"), QStringLiteral("Изделие")},
+    linesGrid()->setColumns({{QStringLiteral("ii_s_caption"), QStringLiteral("Изделие")},
                              {QStringLiteral("cnt"), QStringLiteral("Количество")},
                              {QStringLiteral("msm_s_caption"), QStringLiteral("Ед. изм.")},
                              {QStringLiteral("ral_s_code"), QStringLiteral("Цвет")},
                              {QStringLiteral("price"), QStringLiteral("Цена")},
                              {QStringLiteral("cost_price"), QStringLiteral("Себес.")},
                              {QStringLiteral("s_state"), QStringLiteral("Состояние")}});
-    m_linesGrid->setMinimumSize(760, 360);
-    m_linesGrid->setDataset(&m_lines);
+    linesGrid()->setMinimumSize(760, 360);
+    linesGrid()->setDataset(&m_lines);
     // Lines still being drawn up stand out: only they may be deleted.
-    m_linesGrid->setRowColor([](const Dataset& ds, int row) {
+    linesGrid()->setRowColor([](const Dataset& ds, int row) {
         return ds.integer(row, ds.fieldIndex(QStringLiteral("state"))) == 0 ? QColor(255, 238, 238)
                                                                             : QColor();
     });
+    buildLayout(new QLabel(QStringLiteral("Спецификация:"), this));
 
-    m_addButton = new QPushButton(QStringLiteral("Добавить"), this);
-    m_addButton->setObjectName(QStringLiteral("Button1"));
-    m_addButton->setDefault(true);
-    m_deleteButton = new QPushButton(QStringLiteral("Удалить"), this);
-    m_deleteButton->setObjectName(QStringLiteral("Button3"));
-    m_exitButton = new QPushButton(QStringLiteral("Выход"), this);
-    m_exitButton->setObjectName(QStringLiteral("Button4"));
-    for (QPushButton* b : {m_deleteButton, m_exitButton}) b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_addButton);
-    buttons->addWidget(m_deleteButton);
-    buttons->addStretch();
-    buttons->addWidget(m_exitButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addWidget(new QLabel(QStringLiteral("Спецификация:"), this));
-    layout->addWidget(m_linesGrid);
-    layout->addLayout(buttons);
-
-    onClicked(m_addButton, this, [this] { addLine(); });
-    onClicked(m_deleteButton, this, [this] { deleteLineGroup(); });
-    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    onClicked(addButton(), this, [this] { addLine(); });
+    onClicked(deleteButton(), this, [this] { deleteLineGroup(); });
     setupWindow(true);
 }
 
 void TForm42::showLinesOf(const Dataset& requests) {
-    // A request past the first state is only looked at.
-    const bool drawingUp = requests.field(QStringLiteral("state")).asInteger() <= 0;
-    m_addButton->setEnabled(drawingUp);
-    m_deleteButton->setEnabled(drawingUp);
-    const auto release = qScopeGuard([this] {
-        m_addButton->setEnabled(true);
-        m_deleteButton->setEnabled(true);
-        m_lines.close();
-    });
     Tag = 1;
     m_requestId = int(requests.field(QStringLiteral("id")).asInteger());
     m_lines.setParam(QStringLiteral("id_app_doc"), m_requestId);
-    m_lines.open();
-    showModal();
+    // A request past the first state is only looked at.
+    showLines(m_lines, requests.field(QStringLiteral("state")).asInteger() <= 0);
 }
 
 void TForm42::addLine() {
@@ -413,38 +367,22 @@ TForm44::TForm44(QWidget* parent)
                        "as1.id_app_doc = :id_app_doc "
                        "and as1.id_ral = :id_ral"));
 
-    m_requestBox = new QGroupBox(QStringLiteral("Заявка в производство № "), this);
-    QFormLayout* fields = fieldsOf(m_requestBox);
-    m_productRow = new PickerRow(QStringLiteral("Edit2"), QStringLiteral("Button5"), m_requestBox);
-    m_productRow->edit()->setMinimumWidth(300);
-    m_quantityEdit = new QLineEdit(m_requestBox);
-    m_quantityEdit->setObjectName(QStringLiteral("Edit3"));
-    m_unitLabel = new QLabel(m_requestBox);
-    m_unitLabel->setObjectName(QStringLiteral("Label2"));
-    m_colourBox = new DbLookupCombo(m_requestBox);
+    // The plant types a point or a comma; both numbers show a comma.
+    m_lineBox = new ItemQuantityPrice(QStringLiteral("Заявка в производство № "),
+                                      {.itemCaption = QStringLiteral("Изделие:")},
+                                      DecimalPoint::ToComma, this);
+    m_colourBox = new DbLookupCombo(m_lineBox);
     m_colourBox->setObjectName(QStringLiteral("LCB_ral"));
     m_colourBox->setListSource(&m_colours, QStringLiteral("id"), QStringLiteral("s_code"));
-    m_priceEdit = new QLineEdit(m_requestBox);
-    m_priceEdit->setObjectName(QStringLiteral("Edit1"));
-    m_costLabel = new DbText(m_requestBox);
+    m_costLabel = new DbText(m_lineBox);
     m_costLabel->setObjectName(QStringLiteral("DBText1"));
     m_costLabel->setDataSource(&m_cost, QStringLiteral("cost_price"));
-    // The plant types a point or a comma; both boxes show a comma.
-    installDecimalFilter(m_quantityEdit, false, DecimalPoint::ToComma);
-    installDecimalFilter(m_priceEdit, false, DecimalPoint::ToComma);
+    m_lineBox->insertRowBeforePrice(QStringLiteral("RAL:"), m_colourBox);
+    m_lineBox->addRow(QStringLiteral("Себестоимость (с НДС):"), m_costLabel);
+    buildLayout(m_lineBox, QStringLiteral("Button1"), QStringLiteral("Button2"));
+    setInitialFocus(m_lineBox->itemRow()->edit());
 
-    auto* quantityRow = new QHBoxLayout;
-    quantityRow->addWidget(m_quantityEdit);
-    quantityRow->addWidget(m_unitLabel);
-    fields->addRow(QStringLiteral("Изделие:"), m_productRow);
-    fields->addRow(QStringLiteral("Количество:"), quantityRow);
-    fields->addRow(QStringLiteral("RAL:"), m_colourBox);
-    fields->addRow(QStringLiteral("Цена:"), m_priceEdit);
-    fields->addRow(QStringLiteral("Себестоимость (с НДС):"), m_costLabel);
-    buildLayout(m_requestBox, QStringLiteral("Button1"), QStringLiteral("Button2"));
-    setInitialFocus(m_productRow->edit());
-
-    onClicked(m_productRow->button(), this, [this] { pickProduct(); });
+    onClicked(m_lineBox->itemRow()->button(), this, [this] { pickProduct(); });
     TForm3::registerPick(44, [this](const Dataset& item) { takeProduct(item); });
     setupWindow(true);
 }
@@ -454,13 +392,9 @@ void TForm44::openForRequest(int requestId) {
     m_requestId = requestId;
     m_productId = m_blankId = 0;
     m_painted = false;
-    m_priceEdit->clear();
-    m_productRow->clear();
-    m_quantityEdit->clear();
+    m_lineBox->startLine(requestId);
     m_colours.open();
     m_colourBox->setKeyValue(0);
-    m_requestBox->setTitle(QStringLiteral("Заявка в производство № ") + QString::number(requestId));
-    m_unitLabel->clear();
     DataModule6->msm.open();
 }
 
@@ -478,8 +412,8 @@ void TForm44::pickProduct() {
 
 // The item list's hand-back, once it has found a process for the item.
 void TForm44::takeProduct(const Dataset& item) {
-    m_productRow->setText(item.field(QStringLiteral("marka")).asString().trimmed());
-    m_unitLabel->setText(item.field(QStringLiteral("s_identification")).asString());
+    m_lineBox->showItem(item.field(QStringLiteral("marka")).asString().trimmed(),
+                        item.field(QStringLiteral("s_identification")).asString());
     m_productId = int(item.field(QStringLiteral("id")).asInteger());
     m_painted = item.field(QStringLiteral("ral")).asInteger() != 0;
     m_blankId = int(item.field(QStringLiteral("id_gds")).asInteger());
@@ -494,8 +428,7 @@ void TForm44::reopenCost() {
 bool TForm44::save() {
     const QVariant key = m_colourBox->keyValue();
     const int chosenColour = key.isValid() ? key.toInt() : 0;
-    if (!behaviours::allFilled({m_productRow->text(), m_quantityEdit->text(), m_priceEdit->text()}))
-        return false;
+    if (!m_lineBox->allFilled()) return false;
     // Both numbers are checked before anything is asked or written.
     production::NewLine line;
     line.request = m_requestId;
@@ -503,10 +436,8 @@ bool TForm44::save() {
     line.blank = m_blankId;
     line.painted = m_painted;
     line.colour = chosenColour;
-    line.quantity = Decimal::typed(m_quantityEdit->text(), QStringLiteral("Количество"),
-                                   Decimal::Sign::NonNegative);
-    line.price =
-        Decimal::typed(m_priceEdit->text(), QStringLiteral("Цена"), Decimal::Sign::NonNegative);
+    line.quantity = m_lineBox->quantity();
+    line.price = m_lineBox->price();
 
     // The duplicate is looked for under the colour that would be written.
     m_sameLines.setParam(QStringLiteral("id_ii"), m_productId);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "ui/DocumentLinesForm.h"
 #include "ui/EditForm.h"
 #include "ui/ListForm.h"
 
 class DbLookupCombo;
 class DbText;
+class ItemQuantityPrice;
 class PickerRow;
 class QDateTimeEdit;
 class QGroupBox;
@@ -33,7 +35,7 @@ private:
 };
 
 // Ведение данных (42)
-class TForm42 : public FormBase {
+class TForm42 : public DocumentLinesForm {
     Q_OBJECT
 public:
     // One request with its lines.
@@ -48,13 +50,9 @@ private:
     void addLine();
     void deleteLineGroup();
 
-    int m_requestId = 0;       // id_app_doc: the request shown
-    Dataset m_lines;           // "app_spec"
-    Dataset m_inWork;          // "in_work": the highest state of the rows of a product and colour
-    DbGrid* m_linesGrid;       // "DBGridEh1"
-    QPushButton* m_addButton;  // "Button1": "Добавить"
-    QPushButton* m_deleteButton;  // "Button3": "Удалить"
-    QPushButton* m_exitButton;    // "Button4": "Выход"
+    int m_requestId = 0;  // id_app_doc: the request shown
+    Dataset m_lines;      // "app_spec"
+    Dataset m_inWork;     // "in_work": the highest state of the rows of a product and colour
 };
 
 // Ведение данных (43)
@@ -104,18 +102,16 @@ private:
     void takeProduct(const Dataset& item);
     void reopenCost();
 
-    int m_requestId = 0;         // id_app_doc
-    int m_productId = 0;         // id_ii: the picked product
-    int m_blankId = 0;           // id_gds: its blank
-    bool m_painted = false;      // ral: the product is made in a colour
-    Dataset m_colours;           // "ral": the colours of the box
-    Dataset m_cost;              // "cost_price": cost of the product with and without VAT
-    Dataset m_sameLines;         // "cnt_ii": rows of the product and colour already in the request
-    QGroupBox* m_requestBox;     // "GroupBox1": "Заявка в производство № ..."
-    PickerRow* m_productRow;     // "Edit2" with "Button5": "Изделие:"
-    QLineEdit* m_quantityEdit;   // "Edit3": "Количество:"
-    QLabel* m_unitLabel;         // "Label2": unit of the product
-    DbLookupCombo* m_colourBox;  // "LCB_ral": "RAL:"
-    QLineEdit* m_priceEdit;      // "Edit1": "Цена:"
-    DbText* m_costLabel;         // "DBText1": "Себестоимость (с НДС):"
+    int m_requestId = 0;     // id_app_doc
+    int m_productId = 0;     // id_ii: the picked product
+    int m_blankId = 0;       // id_gds: its blank
+    bool m_painted = false;  // ral: the product is made in a colour
+    Dataset m_colours;       // "ral": the colours of the box
+    Dataset m_cost;          // "cost_price": cost of the product with and without VAT
+    Dataset m_sameLines;     // "cnt_ii": rows of the product and colour already in the request
+    // "GroupBox1": "Заявка в производство № ...", the product ("Edit2" with "Button5"), the
+    // quantity ("Edit3") with the product's unit ("Label2") and the price ("Edit1")
+    ItemQuantityPrice* m_lineBox;
+    DbLookupCombo* m_colourBox;  // "LCB_ral": "RAL:", before the price
+    DbText* m_costLabel;         // "DBText1": "Себестоимость (с НДС):", after it
 };

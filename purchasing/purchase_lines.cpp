@@ -21,6 +21,7 @@
 #include "ui/DbText.h"
 #include "ui/Display.h"
 #include "ui/Guard.h"
+#include "ui/ItemQuantityPrice.h"
 #include "ui/KeyFilters.h"
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
@@ -68,7 +69,7 @@ constexpr int itemPickTag = 63;
 // ---------------------------------------------------------------------------------------------
 
 TForm62::TForm62(QWidget* parent)
-    : FormBase(parent), m_lines(&db(), this), m_linesDrawnUp(&db(), this) {
+    : DocumentLinesForm(parent), m_lines(&db(), this), m_linesDrawnUp(&db(), this) {
     setWindowTitle(QStringLiteral("Заявка на закупку (62)"));
     m_lines.setObjectName(QStringLiteral("purchase_spec"));
     m_lines.setSql(linesSql);
@@ -76,54 +77,28 @@ TForm62::TForm62(QWidget* parent)
     m_linesDrawnUp.setSql(linesDrawnUpSql);
 
     // The header of the request the journal stands on, read-only; bound when the window opens.
-    auto* header = new QGroupBox(QStringLiteral("Заявка"), this);
-    header->setObjectName(QStringLiteral("GroupBox1"));
-    auto* headerLayout = new QGridLayout(header);
-    const char* const labels[] = {"Номер:", "Контрагент:", "Дата отгр.:", "Исполнитель:"};
-    for (int i = 0; i < 4; ++i) {
-        auto* text = new DbText(header);
-        text->setObjectName(QStringLiteral("DBEdit%1").arg(i + 1));
-        text->setFrameShape(QFrame::StyledPanel);
-        text->setMinimumWidth(i % 2 ? 160 : 260);
-        // Two to a row, the dates on the right.
-        const int row = i / 2, column = i % 2 * 2;
-        headerLayout->addWidget(new QLabel(QString::fromUtf8(labels[i]), header), row, column);
-        headerLayout->addWidget(text, row, column + 1);
-        m_headerTexts << text;
-    }
+    buildHeader(QStringLiteral("Заявка"),
+                {{"DBEdit1", "Номер:", "id", 260},
+                 {"DBEdit2", "Контрагент:", "s_jp_caption", 160},
+                 {"DBEdit3", "Дата отгр.:", "d_in", 260},
+                 {"DBEdit4", "Исполнитель:", "s_person_caption", 160}},
+                {.fieldsPerRow = 2});
 
     m_searchEdit = new QLineEdit(this);
     m_searchEdit->setObjectName(QStringLiteral("Edit2"));
-    m_linesGrid = new DbGrid(this);
-    m_linesGrid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_linesGrid->setColumns({{QStringLiteral("ii_s_caption"), QStringLiteral("МТР"), 260},
+    linesGrid()->setColumns({{QStringLiteral("ii_s_caption"), QStringLiteral("МТР"), 260},
                              {QStringLiteral("cnt"), QStringLiteral("Количество"), 110, true},
                              {QStringLiteral("msm_s_caption"), QStringLiteral("Ед. изм."), 70},
                              {QStringLiteral("gds_price"), QStringLiteral("Цена"), 110, true},
                              {QStringLiteral("s_state"), QStringLiteral("Состояние"), 110}});
-    m_linesGrid->setMinimumSize(720, 340);
-    m_linesGrid->setDataset(&m_lines);
+    linesGrid()->setMinimumSize(720, 340);
+    linesGrid()->setDataset(&m_lines);
+    buildLayout(m_searchEdit);
 
-    m_addButton = namedButton("Button1", QStringLiteral("Добавить"), this);
-    m_addButton->setDefault(true);
-    m_deleteButton = namedButton("Button3", QStringLiteral("Удалить"), this);
-    m_exitButton = namedButton("Button4", QStringLiteral("Выход"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_addButton);
-    buttons->addWidget(m_deleteButton);
-    buttons->addStretch();
-    buttons->addWidget(m_exitButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addWidget(m_searchEdit);
-    layout->addWidget(m_linesGrid);
-    layout->addLayout(buttons);
-
-    onClicked(m_addButton, this, [this] { addLine(); });
-    onClicked(m_deleteButton, this, [this] { deleteLine(); });
-    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_linesGrid, &DbGrid::rowDoubleClicked, this, guard([this] { switchLine(); }));
-    connect(m_linesGrid, &DbGrid::cellButtonClicked, this,
+    onClicked(addButton(), this, [this] { addLine(); });
+    onClicked(deleteButton(), this, [this] { deleteLine(); });
+    connect(linesGrid(), &DbGrid::rowDoubleClicked, this, guard([this] { switchLine(); }));
+    connect(linesGrid(), &DbGrid::cellButtonClicked, this,
             guard([this](const QString& field) { changeLine(field); }));
     setupWindow(true);
 }
@@ -131,21 +106,11 @@ TForm62::TForm62(QWidget* parent)
 void TForm62::showLinesOf(Dataset& journal) {
     m_journal = &journal;
     m_requestId = journal.field(QStringLiteral("id")).asInteger();
-    const char* const fields[] = {"id", "s_jp_caption", "d_in", "s_person_caption"};
-    for (int i = 0; i < 4; ++i) m_headerTexts[i]->setDataSource(&journal, QLatin1String(fields[i]));
+    bindHeader(&journal);
     // A request past drawing up is only looked at.
     Tag = journal.field(QStringLiteral("state")).asInteger() == 0 ? 1 : 0;
-    m_addButton->setEnabled(Tag == 1);
-    m_deleteButton->setEnabled(Tag == 1);
-    const auto release = qScopeGuard([this] {
-        m_addButton->setEnabled(true);
-        m_deleteButton->setEnabled(true);
-        m_lines.close();
-    });
-    m_lines.close();
     m_lines.setParam(QStringLiteral("id_purchase_doc"), m_requestId);
-    m_lines.open();
-    showModal();
+    showLines(m_lines, Tag == 1);
 }
 
 // The journal stands on the request shown (refreshJournal keeps it there), so its row is the
@@ -262,30 +227,14 @@ TForm63::TForm63(QWidget* parent) : EditForm(parent), m_sameItem(&db(), this) {
         QStringLiteral("SELECT count(ps.*) as cnt FROM stk_purchase.purchase_spec ps  where "
                        "ps.id_gds =:id_gds and ps.id_purchase_doc = :id_purchase_doc"));
 
-    m_requestBox = new QGroupBox(QStringLiteral("Заявка на закупку № "), this);
-    m_requestBox->setObjectName(QStringLiteral("GroupBox1"));
-    auto* fields = new QFormLayout(m_requestBox);
-    m_itemRow = new PickerRow(QStringLiteral("Edit2"), QStringLiteral("Button5"), m_requestBox);
-    m_itemRow->edit()->setMinimumWidth(300);
-    m_quantityEdit = new QLineEdit(m_requestBox);
-    m_quantityEdit->setObjectName(QStringLiteral("Edit3"));
-    m_unitLabel = new QLabel(m_requestBox);
-    m_unitLabel->setObjectName(QStringLiteral("Label2"));
-    m_priceEdit = new QLineEdit(m_requestBox);
-    m_priceEdit->setObjectName(QStringLiteral("Edit1"));
-    // The plant types a point or a comma; both boxes show a comma.
-    installDecimalFilter(m_quantityEdit, false, DecimalPoint::ToComma);
-    installDecimalFilter(m_priceEdit, false, DecimalPoint::ToComma);
-    auto* quantityRow = new QHBoxLayout;
-    quantityRow->addWidget(m_quantityEdit);
-    quantityRow->addWidget(m_unitLabel);
-    fields->addRow(QStringLiteral("МТР:"), m_itemRow);
-    fields->addRow(QStringLiteral("Количество:"), quantityRow);
-    fields->addRow(QStringLiteral("Цена:"), m_priceEdit);
-    buildLayout(m_requestBox, QStringLiteral("Button1"), QStringLiteral("Button2"));
-    setInitialFocus(m_itemRow->edit());
+    // The plant types a point or a comma; both numbers show a comma.
+    m_lineBox =
+        new ItemQuantityPrice(QStringLiteral("Заявка на закупку № "),
+                              {.itemCaption = QStringLiteral("МТР:")}, DecimalPoint::ToComma, this);
+    buildLayout(m_lineBox, QStringLiteral("Button1"), QStringLiteral("Button2"));
+    setInitialFocus(m_lineBox->itemRow()->edit());
 
-    onClicked(m_itemRow->button(), this, [this] { pickItem(); });
+    onClicked(m_lineBox->itemRow()->button(), this, [this] { pickItem(); });
     TForm3::registerPick(itemPickTag, [this](const Dataset& item) { takeItem(item); });
     setupWindow(true);
 }
@@ -294,29 +243,22 @@ void TForm63::openForRequest(qint64 requestId) {
     Tag = 1;
     m_requestId = requestId;
     m_itemId = 0;
-    m_itemRow->clear();
-    m_quantityEdit->clear();
-    m_priceEdit->clear();
-    m_unitLabel->clear();
-    m_requestBox->setTitle(QStringLiteral("Заявка на закупку № ") + QString::number(requestId));
+    m_lineBox->startLine(requestId);
 }
 
 void TForm63::pickItem() { Form3->pickItem(itemPickTag, itemPickSql); }
 
 void TForm63::takeItem(const Dataset& item) {
-    m_itemRow->setText(item.field(QStringLiteral("marka")).asString().trimmed());
+    m_lineBox->showItem(item.field(QStringLiteral("marka")).asString().trimmed(),
+                        item.field(QStringLiteral("s_identification")).asString());
     m_itemId = item.field(QStringLiteral("id")).asInteger();
-    m_unitLabel->setText(item.field(QStringLiteral("s_identification")).asString());
 }
 
 bool TForm63::save() {
-    if (!behaviours::allFilled({m_itemRow->text(), m_quantityEdit->text(), m_priceEdit->text()}))
-        return false;
+    if (!m_lineBox->allFilled()) return false;
     // Both numbers are checked before anything is looked up or written.
-    const Decimal quantity = Decimal::typed(m_quantityEdit->text(), QStringLiteral("Количество"),
-                                            Decimal::Sign::NonNegative);
-    const Decimal price =
-        Decimal::typed(m_priceEdit->text(), QStringLiteral("Цена"), Decimal::Sign::NonNegative);
+    const Decimal quantity = m_lineBox->quantity();
+    const Decimal price = m_lineBox->price();
     // An item stands at most once in a request.
     m_sameItem.setParam(QStringLiteral("id_gds"), m_itemId);
     m_sameItem.setParam(QStringLiteral("id_purchase_doc"), m_requestId);

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "ui/DocumentLinesForm.h"
 #include "ui/EditForm.h"
-#include "ui/FormBase.h"
 
 class DbGrid;
-class DbText;
-class PickerRow;
+class ItemQuantityPrice;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -18,7 +17,7 @@ class QPushButton;
 // priced, re-counted, deleted and switched one by one between "Оформление" and "Закупка"
 // (double click); once every line is in "Закупка", closing the window releases the request to
 // purchasing. Lines the warehouse took into a receipt order ("На складе") are left alone.
-class TForm62 : public FormBase {
+class TForm62 : public DocumentLinesForm {
     Q_OBJECT
 public:
     explicit TForm62(QWidget* parent = nullptr);
@@ -48,12 +47,7 @@ private:
     Dataset* m_journal = nullptr;  // the journal's purchase_doc, standing on the request
     Dataset m_lines;               // "purchase_spec"
     Dataset m_linesDrawnUp;        // "cnt_purchase": lines still being drawn up
-    QList<DbText*> m_headerTexts;  // "DBEdit1".."DBEdit4": the request's header
-    DbGrid* m_linesGrid;           // "DBGridEh1"
     QLineEdit* m_searchEdit;       // "Edit2": a search box with no use
-    QPushButton* m_addButton;      // "Button1": "Добавить"
-    QPushButton* m_deleteButton;   // "Button3": "Удалить"
-    QPushButton* m_exitButton;     // "Button4": "Выход"
 };
 
 // Закупка (63)
@@ -73,14 +67,12 @@ private:
     void pickItem();
     void takeItem(const Dataset& item);
 
-    qint64 m_requestId = 0;     // id_purchase_doc
-    qint64 m_itemId = 0;        // id_gds: the item picked
-    Dataset m_sameItem;         // "cnt_ii": lines of the item already in the request
-    QGroupBox* m_requestBox;    // "GroupBox1": "Заявка на закупку № ..."
-    PickerRow* m_itemRow;       // "Edit2" with "Button5": "МТР:"
-    QLineEdit* m_quantityEdit;  // "Edit3": "Количество:"
-    QLabel* m_unitLabel;        // "Label2": the item's unit
-    QLineEdit* m_priceEdit;     // "Edit1": "Цена:"
+    qint64 m_requestId = 0;  // id_purchase_doc
+    qint64 m_itemId = 0;     // id_gds: the item picked
+    Dataset m_sameItem;      // "cnt_ii": lines of the item already in the request
+    // "GroupBox1": "Заявка на закупку № ...", the item ("Edit2" with "Button5", "МТР:"), the
+    // quantity ("Edit3") with the item's unit ("Label2") and the price ("Edit1")
+    ItemQuantityPrice* m_lineBox;
 };
 
 // Ведение цены (66)

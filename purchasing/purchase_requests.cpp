@@ -52,7 +52,7 @@ void pickFrom(ListForm* list, Dataset& rows, int callerTag) {
 // ---------------------------------------------------------------------------------------------
 
 TForm60::TForm60(QWidget* parent)
-    : ListForm(DataModule6->ADO_DB, parent), m_requests(&DataModule6->ADO_DB, this) {
+    : ListForm(DataModule6->ADO_DB, parent, Search::None), m_requests(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Заявки на закупку (60)"));
     m_requests.setObjectName(QStringLiteral("purchase_doc"));
     m_requests.setSql(requestsSql);
@@ -72,8 +72,6 @@ TForm60::TForm60(QWidget* parent)
         b->setAutoDefault(true);
     addButton()->setDefault(true);
     buildLayout();
-    // The journal has no search box.
-    searchEdit()->hide();
 
     onClicked(addButton(), this, [this] { addRequest(); });
     onClicked(editButton(), this, [this] { editRequest(); });

@@ -38,7 +38,22 @@ QAction* openingItem(QMenu* menu, const char* name, const QString& caption, QObj
 
 TForm45::TForm45(QWidget* parent) : FormBase(parent) {
     setWindowTitle(QStringLiteral("Производство (45)"));
+    QMenuBar* bar = buildMenu();
+    QHBoxLayout* shiftRow = buildShiftRow();
+    buildRecordsGrid();
+    QHBoxLayout* buttons = buildButtons();
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(bar);
+    layout->addLayout(shiftRow);
+    layout->addWidget(m_recordsGrid);
+    layout->addLayout(buttons);
+    connectSignals();
+    styleShiftButtons();
+    setupWindow(true);
+}
 
+// "Табель" opens the time sheets, "Отчеты" the summary reports.
+QMenuBar* TForm45::buildMenu() {
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* sheets = bar->addMenu(QStringLiteral("Табель"));
@@ -60,7 +75,11 @@ TForm45::TForm45(QWidget* parent) : FormBase(parent) {
     summaryReports->setObjectName(QStringLiteral("N10"));
     onTriggered(summaryReports, this, [] { Form18->showForJournal(); });
     bar->addAction(QStringLiteral("Выход"));  // no action of its own
+    return bar;
+}
 
+// The journal's day, its shift and whether the day is a day off.
+QHBoxLayout* TForm45::buildShiftRow() {
     m_dateEdit = new QDateEdit(this);
     m_dateEdit->setObjectName(QStringLiteral("DateT"));
     m_dateEdit->setCalendarPopup(true);
@@ -80,7 +99,10 @@ TForm45::TForm45(QWidget* parent) : FormBase(parent) {
     m_dayOffBox->setObjectName(QStringLiteral("CBox1"));
     top->addWidget(m_dayOffBox);
     top->addStretch();
+    return top;
+}
 
+void TForm45::buildRecordsGrid() {
     m_recordsGrid = new DbGrid(this);
     m_recordsGrid->setObjectName(QStringLiteral("DBGrid2"));
     m_recordsGrid->setColumns({
@@ -101,7 +123,9 @@ TForm45::TForm45(QWidget* parent) : FormBase(parent) {
     m_recordsGrid->setColumnHidden(9, true);
     m_recordsGrid->setDataset(&shiftList(cur_smena));
     m_recordsGrid->setMinimumSize(900, 420);
+}
 
+QHBoxLayout* TForm45::buildButtons() {
     m_addButton = new QPushButton(QStringLiteral("Добавить"), this);
     m_addButton->setObjectName(QStringLiteral("Button1"));
     m_refreshButton = new QPushButton(QStringLiteral("Обновить"), this);
@@ -113,13 +137,10 @@ TForm45::TForm45(QWidget* parent) : FormBase(parent) {
     buttons->addWidget(m_refreshButton);
     buttons->addStretch();
     buttons->addWidget(m_exitButton);
+    return buttons;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(bar);
-    layout->addLayout(top);
-    layout->addWidget(m_recordsGrid);
-    layout->addLayout(buttons);
-
+void TForm45::connectSignals() {
     connect(m_dateEdit, &QDateEdit::dateChanged, this, guard([this] { dateChosen(); }));
     for (int i = 0; i < 4; ++i)
         connect(m_shiftButtons[i], &QRadioButton::toggled, this, [this, i](bool on) {
@@ -128,9 +149,6 @@ TForm45::TForm45(QWidget* parent) : FormBase(parent) {
     onClicked(m_refreshButton, this, [this] { refresh(); });
     onClicked(m_addButton, this, [this] { addRecord(); });
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    styleShiftButtons();
-    setupWindow(true);
 }
 
 Dataset& TForm45::shiftList(int shift) {

@@ -11,6 +11,8 @@ class DbGrid;
 class QAction;
 class QCheckBox;
 class QDateEdit;
+class QHBoxLayout;
+class QMenuBar;
 class QPushButton;
 class QRadioButton;
 
@@ -43,6 +45,12 @@ public:
     void showRecord(qint64 id);
 
 private:
+    QMenuBar* buildMenu();
+    QHBoxLayout* buildShiftRow();
+    void buildRecordsGrid();
+    QHBoxLayout* buildButtons();
+    void connectSignals();
+
     void dateChosen();
     void shiftChosen(int shift);
     void refresh();

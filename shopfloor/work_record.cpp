@@ -93,6 +93,13 @@ qint64 typedWhole(const QString& typed, const QString& box) {
     return t.toLongLong();
 }
 
+// A control under its designator.
+template <typename W>
+W* named(W* w, const char* name) {
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
 }  // namespace
 
 TForm11::TForm11(QWidget* parent)
@@ -102,6 +109,17 @@ TForm11::TForm11(QWidget* parent)
       m_operations(&DataModule6->ADO_DB, this),
       m_brigade(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
+    prepareQueries();
+    buildRecordBox();
+    buildLayout(buildBrigadePage(), QStringLiteral("Button1"), QStringLiteral("Button2"));
+    saveButton()->setText(QStringLiteral("Запись"));
+    cancelButton()->setText(QStringLiteral("Выход"));
+    setInitialFocus(m_productBox);
+    connectSignals();
+    setupWindow(true);
+}
+
+void TForm11::prepareQueries() {
     m_products.setObjectName(QStringLiteral("app_spec"));
     m_products.setSql(productsSql);
     m_lines.setObjectName(QStringLiteral("app_doc_by_gds"));
@@ -111,54 +129,45 @@ TForm11::TForm11(QWidget* parent)
     m_brigade.setObjectName(QStringLiteral("fio_smena_gds"));
     m_brigade.setSql(brigadeSql);
     m_brigade.setParam(QStringLiteral("s_id"), -1);
+}
 
+// "Закрыто мастером": what was done, by whom, when and at what price.
+void TForm11::buildRecordBox() {
     m_recordGroup = new QGroupBox(QStringLiteral("Закрыто мастером"), this);
     m_recordGroup->setObjectName(QStringLiteral("GroupBox1"));
-    auto named = [](QWidget* w, const char* name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    m_productLabel = new QLabel(QStringLiteral("Продукция"), m_recordGroup);
-    named(m_productLabel, "Label13");
-    m_productBox = new DbLookupCombo(m_recordGroup);
-    named(m_productBox, "LCB_id_doc");
+    m_productLabel = named(new QLabel(QStringLiteral("Продукция"), m_recordGroup), "Label13");
+    m_productBox = named(new DbLookupCombo(m_recordGroup), "LCB_id_doc");
     m_productBox->setMinimumWidth(480);
-    m_lineBox = new DbLookupCombo(m_recordGroup);
-    named(m_lineBox, "LCB_id_doc_item");
-    m_operationText = new DbText(m_recordGroup);
-    named(m_operationText, "DBText1");
+    m_lineBox = named(new DbLookupCombo(m_recordGroup), "LCB_id_doc_item");
+    m_operationText = named(new DbText(m_recordGroup), "DBText1");
     m_operationText->setDataSource(&m_operations, QStringLiteral("vid_oper"));
-    m_workerEdit = new QLineEdit(m_recordGroup);
-    named(m_workerEdit, "Edit1");
+    m_workerEdit = named(new QLineEdit(m_recordGroup), "Edit1");
     m_workerEdit->setReadOnly(true);
     m_workerEdit->installEventFilter(this);
-    m_workerButton = new QPushButton(QStringLiteral("..."), m_recordGroup);
-    named(m_workerButton, "Button3");
+    m_workerButton = named(new QPushButton(QStringLiteral("..."), m_recordGroup), "Button3");
     m_workerButton->setAutoDefault(false);
-    m_piecesEdit = new QLineEdit(m_recordGroup);
-    named(m_piecesEdit, "Edit3");
+    m_piecesEdit = named(new QLineEdit(m_recordGroup), "Edit3");
     installDecimalFilter(m_piecesEdit);
     m_piecesEdit->installEventFilter(this);
-    m_rejectsEdit = new QLineEdit(m_recordGroup);
-    named(m_rejectsEdit, "Edit4");
+    m_rejectsEdit = named(new QLineEdit(m_recordGroup), "Edit4");
     installDigitFilter(m_rejectsEdit);
     m_rejectsEdit->installEventFilter(this);
-    m_hoursEdit = new QLineEdit(m_recordGroup);
-    named(m_hoursEdit, "Edit6");
+    m_hoursEdit = named(new QLineEdit(m_recordGroup), "Edit6");
     installDigitFilter(m_hoursEdit);
     m_hoursEdit->installEventFilter(this);
-    m_dateEdit = new QDateEdit(m_recordGroup);
-    named(m_dateEdit, "DTimeP");
+    m_dateEdit = named(new QDateEdit(m_recordGroup), "DTimeP");
     m_dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     m_dateEdit->setCalendarPopup(true);
-    m_basePriceEdit = new QLineEdit(m_recordGroup);
-    named(m_basePriceEdit, "Edit7");
-    m_priceEdit = new QLineEdit(m_recordGroup);
-    named(m_priceEdit, "Edit8");
-    m_sumEdit = new QLineEdit(m_recordGroup);
-    named(m_sumEdit, "Edit5");
+    // The prices and the sum are worked out, never typed.
+    m_basePriceEdit = named(new QLineEdit(m_recordGroup), "Edit7");
+    m_priceEdit = named(new QLineEdit(m_recordGroup), "Edit8");
+    m_sumEdit = named(new QLineEdit(m_recordGroup), "Edit5");
     for (QLineEdit* e : {m_basePriceEdit, m_priceEdit, m_sumEdit}) e->setEnabled(false);
+    layOutRecordBox();
+}
 
+// A label before each field; the worker's box has its "..." beside it.
+void TForm11::layOutRecordBox() {
     auto* fields = new QGridLayout(m_recordGroup);
     int row = 0;
     auto addRow = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr) {
@@ -179,23 +188,21 @@ TForm11::TForm11(QWidget* parent)
     addRow(QStringLiteral("Цена база"), m_basePriceEdit);
     addRow(QStringLiteral("Цена итог"), m_priceEdit);
     addRow(QStringLiteral("Сумма"), m_sumEdit);
+}
 
-    m_recordLabel = new QLabel(this);
-    named(m_recordLabel, "Label10");
-    auto* brigadeLabel = new QLabel(QStringLiteral("Бригада"), this);
-    named(brigadeLabel, "Label6");
-    m_brigadeGrid = new DbGrid(this);
-    named(m_brigadeGrid, "DBGrid2");
+// The record box above the saved record's number and the brigade it is divided over, with
+// the brigade's buttons.
+QWidget* TForm11::buildBrigadePage() {
+    m_recordLabel = named(new QLabel(this), "Label10");
+    auto* brigadeLabel = named(new QLabel(QStringLiteral("Бригада"), this), "Label6");
+    m_brigadeGrid = named(new DbGrid(this), "DBGrid2");
     m_brigadeGrid->setColumns(
         {{QStringLiteral("s_caption"), QStringLiteral("Фамилия Имя Отчество")}});
     m_brigadeGrid->setDataset(&m_brigade);
     m_brigadeGrid->setMinimumHeight(140);
-    m_addMemberButton = new QPushButton(QStringLiteral("Добавить"), this);
-    named(m_addMemberButton, "Button7");
-    m_removeButton = new QPushButton(QStringLiteral("Удалить"), this);
-    named(m_removeButton, "Button8");
-    m_divideButton = new QPushButton(QStringLiteral("Сохранить"), this);
-    named(m_divideButton, "Button9");
+    m_addMemberButton = named(new QPushButton(QStringLiteral("Добавить"), this), "Button7");
+    m_removeButton = named(new QPushButton(QStringLiteral("Удалить"), this), "Button8");
+    m_divideButton = named(new QPushButton(QStringLiteral("Сохранить"), this), "Button9");
     for (QPushButton* b : {m_addMemberButton, m_removeButton, m_divideButton})
         b->setAutoDefault(false);
 
@@ -212,12 +219,10 @@ TForm11::TForm11(QWidget* parent)
     brigadeButtons->addWidget(m_divideButton);
     brigadeButtons->addStretch();
     pageLayout->addLayout(brigadeButtons);
+    return page;
+}
 
-    buildLayout(page, QStringLiteral("Button1"), QStringLiteral("Button2"));
-    saveButton()->setText(QStringLiteral("Запись"));
-    cancelButton()->setText(QStringLiteral("Выход"));
-    setInitialFocus(m_productBox);
-
+void TForm11::connectSignals() {
     m_productBox->setListSource(&m_products, QStringLiteral("id_ii"),
                                 QStringLiteral("s_full_caption"));
     m_lineBox->setListSource(&m_lines, QStringLiteral("id_app_spec"),
@@ -241,8 +246,6 @@ TForm11::TForm11(QWidget* parent)
         m_pickedPerson = id;
         return true;
     });
-
-    setupWindow(true);
 }
 
 void TForm11::openForAdding(const QDate& day) {

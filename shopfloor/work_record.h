@@ -43,6 +43,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void prepareQueries();
+    void buildRecordBox();
+    void layOutRecordBox();
+    QWidget* buildBrigadePage();
+    void connectSignals();
+
     void productChosen();
     void lineChosen();
     void pickWorker();

@@ -10,9 +10,12 @@ const QString pickCaption = QStringLiteral("Выбрать");
 
 }  // namespace
 
-ListForm::ListForm(odbc::Connection& db, QWidget* parent) : FormBase(parent), m_db(db) {
-    m_searchEdit = new QLineEdit(this);
-    m_searchEdit->setObjectName(QStringLiteral("Edit1"));
+ListForm::ListForm(odbc::Connection& db, QWidget* parent, Search search)
+    : FormBase(parent), m_db(db) {
+    if (search == Search::Box) {
+        m_searchEdit = new QLineEdit(this);
+        m_searchEdit->setObjectName(QStringLiteral("Edit1"));
+    }
     m_grid = new DbGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_addButton = new QPushButton(QStringLiteral("Добавить"), this);
@@ -34,13 +37,14 @@ void ListForm::buildLayout() {
     buttons->addStretch();
     buttons->addWidget(m_exitButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_searchEdit);
+    if (m_searchEdit) layout->addWidget(m_searchEdit);
     layout->addWidget(m_grid);
     layout->addLayout(buttons);
 }
 
 void ListForm::installSearch(std::function<QString(const QString&)> filterText,
                              behaviours::SearchKeys keys) {
+    Q_ASSERT(m_searchEdit);
     behaviours::installIncrementalSearch(
         m_searchEdit, [this] { return listDataset(); }, std::move(filterText));
     behaviours::installSearchArrows(
@@ -65,8 +69,10 @@ void ListForm::pickFor(int callerTag) {
     m_deleteButton->hide();
     m_editButton->setText(pickCaption);
     m_editButton->setDefault(true);
-    m_searchEdit->show();
-    m_searchEdit->clear();
+    if (m_searchEdit) {
+        m_searchEdit->show();
+        m_searchEdit->clear();
+    }
 }
 
 void ListForm::openForWork() {

@@ -17,8 +17,11 @@ class Connection;
 class ListForm : public FormBase {
     Q_OBJECT
 public:
+    // Journals of documents are looked through by their columns and have no search box.
+    enum class Search { Box, None };
+
     // `db` is the connection the window's deletes and other writes run on.
-    explicit ListForm(odbc::Connection& db, QWidget* parent = nullptr);
+    explicit ListForm(odbc::Connection& db, QWidget* parent = nullptr, Search search = Search::Box);
 
     Dataset* listDataset() const { return m_grid->dataset(); }
 
@@ -34,7 +37,7 @@ protected:
     // Lays out the standard controls; call from the constructor once the columns are set.
     void buildLayout();
     // Search and arrows of the box over the list dataset (the filter text gets the typed text
-    // with its quotes doubled).
+    // with its quotes doubled). Only for a list with a search box.
     void installSearch(std::function<QString(const QString&)> filterText,
                        behaviours::SearchKeys keys);
     // The delete question and the delete of the current row, on the window's connection.
@@ -43,6 +46,7 @@ protected:
                        const QStringList& extraStatements = {});
 
     odbc::Connection& db() const { return m_db; }
+    // Null in a list without a search box.
     QLineEdit* searchEdit() const { return m_searchEdit; }
     DbGrid* grid() const { return m_grid; }
     QPushButton* addButton() const { return m_addButton; }
@@ -52,9 +56,9 @@ protected:
 
 private:
     odbc::Connection& m_db;
-    QLineEdit* m_searchEdit;      // "Edit1"
-    DbGrid* m_grid;               // "DBGrid1"
-    QPushButton* m_addButton;     // "Button1": "Добавить"
+    QLineEdit* m_searchEdit = nullptr;  // "Edit1"
+    DbGrid* m_grid;                     // "DBGrid1"
+    QPushButton* m_addButton;           // "Button1": "Добавить"
     QPushButton* m_editButton;    // "Button2": "Изменить"; "Выбрать" when picking
     QPushButton* m_deleteButton;  // "Button3": "Удалить"
     QPushButton* m_exitButton;    // "ButtonExit": "Выход"

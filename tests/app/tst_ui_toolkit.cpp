@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -27,10 +28,14 @@
 #include "ui/DbGrid.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/DbText.h"
+#include "ui/DocumentLinesForm.h"
 #include "ui/FormBase.h"
 #include "ui/Guard.h"
+#include "ui/ItemQuantityPrice.h"
 #include "ui/KeyFilters.h"
+#include "ui/ListForm.h"
 #include "ui/Messages.h"
+#include "ui/PickerRow.h"
 
 namespace {
 
@@ -81,6 +86,35 @@ int rowOfId(const Dataset& ds, int id) {
 
 }  // namespace
 
+// A lines window as the plant's are made: header, a box of its own above the grid (made after
+// the base's controls) and a button of its own after "Удалить".
+class LinesWindow : public DocumentLinesForm {
+public:
+    explicit LinesWindow(Dataset* document) {
+        buildHeader(QStringLiteral("Документ"),
+                    {{"DBEdit1", "Номер:", "id"}, {"DBEdit2", "Деталь:", "s_caption", 200}},
+                    {.fieldsPerRow = 2}, document);
+        aboveGrid = new QLineEdit(this);
+        own = new QPushButton(QStringLiteral("Своя"), this);
+        buildLayout(aboveGrid, {own});
+    }
+    using DocumentLinesForm::addButton;
+    using DocumentLinesForm::deleteButton;
+    using DocumentLinesForm::exitButton;
+    using DocumentLinesForm::linesGrid;
+    using DocumentLinesForm::showLines;
+    QLineEdit* aboveGrid;
+    QPushButton* own;
+};
+
+// The controls Tab reaches from the window on, in order.
+QList<QWidget*> tabChain(QWidget* window) {
+    QList<QWidget*> chain;
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus) chain << w;
+    return chain;
+}
+
 class TestUiToolkit : public QObject {
     Q_OBJECT
 
@@ -119,6 +153,11 @@ private slots:
     void lookupWheelOnlyWhenFocused();
 
     void dbTextFollowsCursor();
+
+    void linesWindowTabFollowsLayout();
+    void linesWindowShownForLooking();
+    void itemBoxRowOfTheWindowInTabOrder();
+    void listWithoutSearchPicks();
 
     void keyFilters_data();
     void keyFilters();
@@ -899,6 +938,85 @@ void TestUiToolkit::dbTextFollowsCursor() {
     ds->setFiltered(false);
     ds->close();
     QCOMPARE(label.text(), QString());
+}
+
+// ---- lines window, line box, list ----
+
+// The first control of the layout takes the first focus and Tab follows the layout, though the
+// base made the grid and its buttons before the window's own controls.
+void TestUiToolkit::linesWindowTabFollowsLayout() {
+    auto ds = parts();
+    LinesWindow w(ds.get());
+    const QList<QWidget*> expected = {w.aboveGrid,      w.linesGrid(), w.addButton(),
+                                      w.deleteButton(), w.own,         w.exitButton()};
+    QCOMPARE(tabChain(&w), expected);
+    QCOMPARE(w.findChild<DbText*>(QStringLiteral("DBEdit2"))->text(),
+             QStringLiteral("Кронштейн К-1"));
+    QVERIFY(w.addButton()->isDefault());
+}
+
+// Looking only: no adding or deleting while shown; afterwards the lines are let go of and the
+// buttons serve the next document, also when the window left through an exception.
+void TestUiToolkit::linesWindowShownForLooking() {
+    auto header = parts();
+    LinesWindow w(header.get());
+    Dataset lines(&m_conn);
+    lines.setSql(QStringLiteral("select id, s_caption from ui_parts order by id"));
+    bool openWhileShown = false, addWhileShown = true;
+    FormBase::setModalHook([&](FormBase*) {
+        openWhileShown = lines.isOpen();
+        addWhileShown = w.addButton()->isEnabled() || w.deleteButton()->isEnabled();
+        return int(QDialog::Rejected);
+    });
+    w.showLines(lines, false);
+    QVERIFY(openWhileShown);
+    QVERIFY(!addWhileShown);
+    QVERIFY(!lines.isOpen());
+    QVERIFY(w.addButton()->isEnabled() && w.deleteButton()->isEnabled());
+
+    FormBase::setModalHook([](FormBase*) -> int { throw InputError(QStringLiteral("x")); });
+    QVERIFY_THROWS_EXCEPTION(InputError, w.showLines(lines, false));
+    QVERIFY(!lines.isOpen());
+    QVERIFY(w.addButton()->isEnabled() && w.deleteButton()->isEnabled());
+}
+
+// A row the window puts before the price is reached by Tab in its place; a new line empties
+// every box and titles the box with the document's number.
+void TestUiToolkit::itemBoxRowOfTheWindowInTabOrder() {
+    QDialog window;
+    auto* box = new ItemQuantityPrice(QStringLiteral("Заявка № "),
+                                      {.itemCaption = QStringLiteral("Изделие:")},
+                                      DecimalPoint::ToComma, &window);
+    auto* colour = new QLineEdit(box);
+    box->insertRowBeforePrice(QStringLiteral("RAL:"), colour);
+    const QList<QWidget*> expected = {box->itemRow()->edit(), box->itemRow()->button(),
+                                      box->quantityEdit(), colour, box->priceEdit()};
+    QCOMPARE(tabChain(&window), expected);
+
+    box->showItem(QStringLiteral("Короб"), QStringLiteral("шт"));
+    box->quantityEdit()->setText(QStringLiteral("2"));
+    box->priceEdit()->setText(QStringLiteral("5"));
+    box->startLine(17);
+    QCOMPARE(box->title(), QStringLiteral("Заявка № 17"));
+    QVERIFY(box->itemText().isEmpty() && box->quantityText().isEmpty() &&
+            box->priceText().isEmpty());
+    QVERIFY(box->findChild<QLabel*>(QStringLiteral("Label2"))->text().isEmpty());
+}
+
+// A journal without a search box builds none, and picking from it works as from any list.
+void TestUiToolkit::listWithoutSearchPicks() {
+    struct Journal : ListForm {
+        explicit Journal(odbc::Connection& db) : ListForm(db, nullptr, Search::None) {
+            buildLayout();
+        }
+    } journal(m_conn);
+    QVERIFY(!journal.findChild<QLineEdit*>(QStringLiteral("Edit1")));
+    journal.pickFor(7);
+    QCOMPARE(journal.Tag, 7);
+    QCOMPARE(journal.findChild<QPushButton*>(QStringLiteral("Button2"))->text(),
+             QStringLiteral("Выбрать"));
+    journal.openForWork();
+    QCOMPARE(journal.Tag, 0);
 }
 
 // ---- key filters ----
