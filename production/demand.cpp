@@ -13,6 +13,7 @@
 #include "ui/Guard.h"
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
+#include "ui/Refusal.h"
 
 namespace {
 
@@ -118,10 +119,7 @@ void TForm47::releaseCurrent() {
     const Outcome o = production::releaseMaterials(
         db(), line, paintItem,
         Decimal::stored(lines.field(QStringLiteral("all_price_gds")).asString()));
-    if (!o) {
-        Messages::error(o.refusal());
-        return;
-    }
+    if (!shown(o)) return;
     behaviours::reopenAt(lines, recNo);
 }
 

@@ -27,6 +27,7 @@
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
 #include "ui/PickerRow.h"
+#include "ui/Refusal.h"
 
 namespace {
 
@@ -152,10 +153,7 @@ void TForm41::deleteRequest() {
             QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?")))
         return;
     // Refused only when a line was taken into work after the count above.
-    if (const Outcome o = production::deleteRequest(db(), id); !o) {
-        Messages::error(o.refusal());
-        return;
-    }
+    if (!shown(production::deleteRequest(db(), id))) return;
     behaviours::reopenAt(requests, recNo);
 }
 
@@ -266,11 +264,7 @@ void TForm42::deleteLineGroup() {
     }
     const int recNo = m_lines.recNo();
     if (!Messages::confirmDelete(QStringLiteral("Удалить строку?"))) return;
-    if (const Outcome o = production::deleteLineGroup(DataModule6->ADO_DB, idDoc, idIi, idRal);
-        !o) {
-        Messages::error(o.refusal());
-        return;
-    }
+    if (!shown(production::deleteLineGroup(DataModule6->ADO_DB, idDoc, idIi, idRal))) return;
     behaviours::reopenAt(m_lines, recNo);
 }
 
@@ -465,9 +459,5 @@ bool TForm44::save() {
         return false;
 
     // The line and its shipment quantity, both or neither.
-    if (const Outcome o = production::addLine(DataModule6->ADO_DB, line); !o) {
-        Messages::error(o.refusal());
-        return false;
-    }
-    return true;
+    return shown(production::addLine(DataModule6->ADO_DB, line));
 }

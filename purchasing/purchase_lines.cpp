@@ -26,6 +26,7 @@
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
 #include "ui/PickerRow.h"
+#include "ui/Refusal.h"
 
 namespace {
 
@@ -129,10 +130,7 @@ void TForm62::switchLine() {
     const Outcome o =
         purchasing::switchLine(db(), m_lines.field(QStringLiteral("id")).asInteger(),
                                int(m_lines.field(QStringLiteral("state")).asInteger()));
-    if (!o) {
-        Messages::error(o.refusal());
-        return;
-    }
+    if (!shown(o)) return;
     reopenLines(recNo);
 }
 
@@ -148,10 +146,7 @@ void TForm62::deleteLine() {
     const qint64 id = m_lines.field(QStringLiteral("id")).asInteger();
     if (!Messages::confirmDelete(QStringLiteral("Удалить строку?"))) return;
     // Only while still drawn up: a line released meanwhile stays.
-    if (const Outcome o = purchasing::deleteLine(db(), id); !o) {
-        Messages::error(o.refusal());
-        return;
-    }
+    if (!shown(purchasing::deleteLine(db(), id))) return;
     reopenLines(recNo);
 }
 
@@ -269,10 +264,7 @@ bool TForm63::save() {
     // A price of 0 is refused without a word; the window stays open.
     if (!price.isPositive() || Tag != 1) return false;
     // What is needed is what is asked for; the quantity may later rise, never fall below it.
-    if (const Outcome o = purchasing::addLine(db(), m_requestId, m_itemId, quantity, price); !o) {
-        Messages::error(o.refusal());
-        return false;
-    }
+    if (!shown(purchasing::addLine(db(), m_requestId, m_itemId, quantity, price))) return false;
     return true;
 }
 
@@ -327,10 +319,7 @@ bool TForm66::save() {
     // The quantity may not go below what the line needs; the price may not be 0.
     const Outcome o = quantity ? purchasing::changeQuantity(db(), line, value)
                                : purchasing::changePrice(db(), line, value);
-    if (!o) {
-        Messages::error(o.refusal());
-        return false;
-    }
+    if (!shown(o)) return false;
     behaviours::reopenAt(*m_lines, recNo);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "ui/DbLookupCombo.h"
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
+#include "ui/Refusal.h"
 
 const QString departmentsByNameSql =
     QStringLiteral("select * from cmn_department.department order by s_caption");
@@ -13,11 +14,6 @@ qint64 lookupKey(const DbLookupCombo* box) {
     bool ok = false;
     const qint64 id = key.isValid() ? key.toLongLong(&ok) : 0;
     return ok && id > 0 ? id : 0;
-}
-
-bool shown(const Outcome& outcome) {
-    if (!outcome) Messages::error(outcome.refusal());
-    return outcome.isDone();
 }
 
 bool deleteListed(Dataset& list, const std::function<Outcome(qint64 id)>& remove,

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "plant/Outcome.h"
+#include "ui/Refusal.h"
 
 class Dataset;
 class DbLookupCombo;
@@ -16,9 +17,6 @@ extern const QString departmentsByNameSql;
 
 // The key of a lookup box as the reference rows keep it; a box never chosen is 0.
 qint64 lookupKey(const DbLookupCombo* box);
-
-// What an edit window's save answers: true when the action is done; a refusal is shown.
-bool shown(const Outcome& outcome);
 
 // The delete question ("Удаление", Yes/No) and, on Yes, `remove` for the key of the list's
 // current record; the list then reopens at the same place. False when the list was empty or

@@ -23,6 +23,7 @@
 #include "ui/KeyFilters.h"
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
+#include "ui/Refusal.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ void TForm69::deleteLine() {
     const Outcome o = shipping::deleteLine(db(), m_lines.field(QStringLiteral("id")).asInteger());
     behaviours::reopenAt(m_lines, recNo);
     // Shipped on another workstation since the list was read.
-    if (!o) Messages::error(o.refusal());
+    shown(o);
 }
 
 void TForm69::lineDoubleClicked() {

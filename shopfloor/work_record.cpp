@@ -28,6 +28,7 @@
 #include "ui/KeyFilters.h"
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
+#include "ui/Refusal.h"
 #include "warehouse/issue.h"
 
 namespace {
@@ -383,10 +384,7 @@ bool TForm11::save() {
          {&DataModule6->H_Tabel_1, &DataModule6->H_Tabel_2, &DataModule6->H_Tabel_3})
         sheet->close();
     const Result<shopfloor::RecordedWork> done = shopfloor::recordWork(db(), work, excess);
-    if (!done) {
-        Messages::error(done.outcome.refusal());
-        return false;
-    }
+    if (!shown(done.outcome)) return false;
     m_operation = work.operation;
     m_material = done.value.material;
     m_mainWorker = m_worker;

@@ -14,6 +14,7 @@
 #include "ui/KeyFilters.h"
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
+#include "ui/Refusal.h"
 
 namespace {
 
@@ -183,10 +184,7 @@ bool TForm72::save() {
     // with the record. The chosen warehouses must hold it now; another choice may follow.
     const Outcome o = issuing() ? reservation::chosenStockCovers(db(), plan)
                                 : reservation::reserveForLine(db(), plan).outcome;
-    if (!o) {
-        Messages::error(o.refusal());
-        return false;
-    }
+    if (!shown(o)) return false;
     m_chosen = plan;
     m_issueDone = true;
     if (!issuing() && m_lines->isOpen()) behaviours::reopenKeepingPlace(*m_lines);

@@ -19,6 +19,7 @@
 #include "ui/Guard.h"
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
+#include "ui/Refusal.h"
 #include "warehouse/finished_goods.h"
 
 namespace {
@@ -137,7 +138,7 @@ void TForm51::deleteOrder() {
     const Outcome o = warehouse::deleteProductionReceipt(db(), id);
     m_orders.close();
     m_orders.open();
-    if (!o) Messages::error(o.refusal());
+    shown(o);
 }
 
 void TForm51::openOrder() {

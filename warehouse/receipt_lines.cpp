@@ -24,6 +24,7 @@
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
 #include "ui/PickerRow.h"
+#include "ui/Refusal.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ void TForm38::acceptLine() {
     // have accepted the line meanwhile).
     if (DataModule6->stock.isOpen()) behaviours::reopenKeepingPlace(DataModule6->stock);
     behaviours::reopenAt(m_lines, recNo);
-    if (!o) Messages::error(o.refusal());
+    shown(o);
 }
 
 void TForm38::deleteLine() {
@@ -183,7 +184,7 @@ void TForm38::deleteLine() {
     const Outcome o =
         warehouse::deleteReceiptLine(db(), m_lines.field(QStringLiteral("id")).asInteger());
     behaviours::reopenAt(m_lines, recNo);
-    if (!o) Messages::error(o.refusal());
+    shown(o);
 }
 
 // ---------------------------------------------------------------------------------------------

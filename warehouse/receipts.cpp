@@ -18,6 +18,7 @@
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
 #include "ui/PickerRow.h"
+#include "ui/Refusal.h"
 #include "warehouse/receipt_lines.h"
 
 namespace {
@@ -128,7 +129,7 @@ void TForm37::deleteOrder() {
         return;
 
     const Outcome o = warehouse::deleteReceiptOrder(DataModule6->ADO_DB, order);
-    if (!o) Messages::error(o.refusal());
+    shown(o);
     list.close();
     list.open();
 }

@@ -15,6 +15,7 @@
 #include "ui/KeyFilters.h"
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
+#include "ui/Refusal.h"
 
 namespace {
 
@@ -142,10 +143,7 @@ bool TForm73::save() {
         return false;
     }
     const Outcome o = warehouse::transfer(db(), m_source.id, destination, quantity);
-    if (!o) {
-        Messages::error(o.refusal());
-        return false;
-    }
+    if (!shown(o)) return false;
     if (m_sourceList->isOpen()) behaviours::reopenKeepingPlace(*m_sourceList);
     return true;
 }
