@@ -28,8 +28,7 @@ Decimal Decimal::typed(const QString& text, const QString& box, Sign sign) {
     d.m_box = box;
     if (t.isEmpty()) return d;
     if (!plain.match(t).hasMatch())
-        throw InputError(
-            refusal(t, box, QStringLiteral("не число. Введите число, например 12,5")));
+        throw InputError(refusal(t, box, QStringLiteral("не число. Введите число, например 12,5")));
     if (sign == Sign::NonNegative && t.startsWith(QLatin1Char('-')) && hasNonZeroDigit(t))
         throw InputError(refusal(
             t, box, QStringLiteral("число меньше нуля здесь недопустимо. Введите число от 0")));

@@ -26,8 +26,8 @@ Params& Params::set(const QString& name, odbc::Parameter::Type type, QByteArray 
 }
 
 Params& Params::id(const QString& name, qint64 value) {
-    const bool small = value >= std::numeric_limits<qint32>::min() &&
-                       value <= std::numeric_limits<qint32>::max();
+    const bool small =
+        value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
     return set(name, small ? odbc::Parameter::Type::Integer : odbc::Parameter::Type::BigInt,
                QByteArray::number(value));
 }
@@ -59,8 +59,7 @@ Params& Params::real(const QString& name, const Decimal& value) {
     return real(name, value.toDouble(), value.box());
 }
 
-Params& Params::text(const QString& name, const QString& value, const QString& box,
-                     int maxChars) {
+Params& Params::text(const QString& name, const QString& value, const QString& box, int maxChars) {
     if (value.contains(QChar(0))) {
         QString shown = value.left(40);
         shown.replace(QChar(0), QStringLiteral("\\0"));

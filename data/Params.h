@@ -20,7 +20,7 @@ public:
 
     Params& id(const QString& name, qint64 value);  // keys and whole counts
     Params& whole(const QString& name, qint64 value, const QString& box = QString());  // integer
-    Params& money(const QString& name, const Decimal& value);   // numeric(15,4)
+    Params& money(const QString& name, const Decimal& value);  // numeric(15,4)
     Params& real(const QString& name, double value, const QString& box = QString());  // float8
     Params& real(const QString& name, const Decimal& value);
     Params& text(const QString& name, const QString& value, const QString& box = QString(),

@@ -71,8 +71,8 @@ double Rows::real(int row, const QString& name) const {
 bool Rows::flag(int row, const QString& name) const {
     const QString* v = cell(row, name);
     if (!v) return false;
-    return *v == QLatin1String("1") || v->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-           *v == QLatin1String("t");
+    return *v == QLatin1String("1") ||
+           v->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || *v == QLatin1String("t");
 }
 
 QDate Rows::date(int row, const QString& name) const {

@@ -28,7 +28,7 @@ public:
     // Row `row` (0-based) of the column named `name`; a missing column throws DbError.
     bool isNull(int row, const QString& name) const;
     QString text(int row, const QString& name) const;
-    qint64 id(int row, const QString& name) const;  // 0 for NULL
+    qint64 id(int row, const QString& name) const;        // 0 for NULL
     Decimal decimal(int row, const QString& name) const;  // 0 for NULL
     double real(int row, const QString& name) const;      // 0 for NULL
     bool flag(int row, const QString& name) const;        // NULL is false
@@ -37,7 +37,7 @@ public:
 private:
     const QString* cell(int row, const QString& name) const;  // null for NULL
 
-    QStringList m_names;  // lower case
+    QStringList m_names;           // lower case
     std::vector<QString> m_cells;  // row after row
     std::vector<bool> m_nulls;
 };

@@ -34,9 +34,9 @@ constexpr int Done = 2;        // "Готово"
 
 // stk_purchase.purchase_spec.state: a purchase line.
 namespace purchaseLineState {
-constexpr int Drafting = 0;    // "Оформление"
-constexpr int ToBuy = 1;       // "Закупка"
-constexpr int InReceipt = 2;   // "На складе": taken into a receipt order
+constexpr int Drafting = 0;   // "Оформление"
+constexpr int ToBuy = 1;      // "Закупка"
+constexpr int InReceipt = 2;  // "На складе": taken into a receipt order
 }  // namespace purchaseLineState
 
 // mnf_app.app_spec.accept_stock: the line's finished goods and the warehouse.

@@ -12,8 +12,9 @@ namespace {
 
 // The row condition of a Place; `:paint` only where the place names a colour.
 QString where(const Place& place) {
-    return place.paint ? QStringLiteral(" WHERE id_stock=:warehouse AND id_ii=:item AND "
-                                        "id_ral=:paint")
+    return place.paint ? QStringLiteral(
+                             " WHERE id_stock=:warehouse AND id_ii=:item AND "
+                             "id_ral=:paint")
                        : QStringLiteral(" WHERE id_stock=:warehouse AND id_ii=:item");
 }
 

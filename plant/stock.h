@@ -18,8 +18,8 @@ namespace stock {
 // statement takes the item's rows of the warehouse whatever their colour, as the raw-materials
 // side does (its items are never painted, so that is their one row).
 struct Place {
-    qint64 warehouse = 0;  // id_stock
-    qint64 item = 0;       // id_ii
+    qint64 warehouse = 0;         // id_stock
+    qint64 item = 0;              // id_ii
     std::optional<qint64> paint;  // id_ral
 };
 

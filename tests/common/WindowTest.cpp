@@ -1,8 +1,8 @@
 #include "common/WindowTest.h"
 
-#include "app/ui/DbGrid.h"
-#include "app/ui/XlsxBook.h"
 #include "data/DataModule.h"
+#include "ui/DbGrid.h"
+#include "ui/XlsxBook.h"
 
 void WindowTest::installSeams() {
     Messages::setResponder([this](const MessageRecord& m) {
