@@ -142,6 +142,7 @@ void Statement::execDirect(const QString& sql, const std::vector<Parameter>& par
     // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
     if (!succeeded(rc) && rc != SQL_NO_DATA) fail(QStringLiteral("Ошибка выполнения команды"));
     m_hasResult = true;
+    m_hasCursor = rc != SQL_NO_DATA;
 }
 
 bool Statement::nextResult() {
@@ -150,12 +151,15 @@ bool Statement::nextResult() {
     const SQLRETURN rc = SQLMoreResults(stmt(m_stmt));
     if (rc == SQL_NO_DATA) {
         m_hasResult = false;
+        m_hasCursor = false;
         return false;
     }
     if (!succeeded(rc)) {
         m_hasResult = false;
+        m_hasCursor = false;
         fail(QStringLiteral("Ошибка выполнения команды"));
     }
+    m_hasCursor = true;
     return true;
 }
 
@@ -293,6 +297,7 @@ void Statement::allocateBuffers() {
 
 int Statement::fetchBlock(int slot) {
     SQLHSTMT h = stmt(checkedHandle());
+    if (!m_hasCursor) return 0;
     if (m_buffers.empty()) allocateBuffers();
     m_bindOffset = m_slotBytes * slot;
     m_fetched = 0;
