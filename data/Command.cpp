@@ -14,7 +14,7 @@ void Command::execute() {
     // Checked and bound before anything is sent: a value that cannot be stored names its box.
     QString text = m_text;
     std::vector<odbc::Parameter> parameters;
-    if (!m_params.isEmpty()) parameters = m_params.bind(m_text, &text);
+    if (m_bound) parameters = m_params.bind(m_text, &text);
     feedback::BusyScope wait;
     // On its own the statement commits as it runs: a link found broken once it is sent leaves
     // its outcome open, so the link is checked (and reopened) before.

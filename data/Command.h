@@ -19,8 +19,12 @@ public:
     odbc::Connection* connection() const { return m_connection; }
     void setCommandText(const QString& text) { m_text = text; }
     const QString& commandText() const { return m_text; }
-    // Values for the text's ":name" parameters, bound by the driver.
-    void setParams(const Params& params) { m_params = params; }
+    // Values for the text's ":name" parameters, bound by the driver. Once given (even none),
+    // every ":name" of the text must have a value: a text is never sent with a name unbound.
+    void setParams(const Params& params) {
+        m_params = params;
+        m_bound = true;
+    }
 
     void execute();
     qint64 rowsAffected() const { return m_rowsAffected; }  // of the last statement; -1 unknown
@@ -29,6 +33,7 @@ private:
     odbc::Connection* m_connection = nullptr;
     QString m_text;
     Params m_params;
+    bool m_bound = false;
     qint64 m_rowsAffected = -1;
 };
 

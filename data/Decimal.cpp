@@ -46,7 +46,21 @@ Decimal Decimal::typed(const QString& text, const QString& box, Sign sign) {
 Decimal Decimal::stored(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return Decimal();
-    return typed(t, QString());
+    // A double column prints very small and very large values with an exponent ("1e-05").
+    static const QRegularExpression exponent(
+        QStringLiteral("^([+-]?)(\\d+)(?:\\.(\\d*))?[eE]([+-]?\\d{1,3})$"));
+    const QRegularExpressionMatch m = exponent.match(t);
+    if (!m.hasMatch()) return typed(t, QString());
+    const QString digits = m.captured(2) + m.captured(3);
+    const qsizetype point = m.captured(2).size() + m.captured(4).toInt();
+    QString plain;
+    if (point <= 0)
+        plain = QStringLiteral("0.") + QString(-point, u'0') + digits;
+    else if (point >= digits.size())
+        plain = digits + QString(point - digits.size(), u'0');
+    else
+        plain = digits.left(point) + QLatin1Char('.') + digits.mid(point);
+    return typed(m.captured(1) + plain, QString());
 }
 
 Decimal Decimal::fromDouble(double value, const QString& what) {

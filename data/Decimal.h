@@ -16,7 +16,8 @@ public:
     // number with at most one ',' or '.'. Anything else, or a value below zero where it may not
     // be, throws InputError naming `box`.
     static Decimal typed(const QString& text, const QString& box, Sign sign = Sign::Any);
-    // A value as the database or a dataset gave it ("12.5000", "12,5", "" for 0).
+    // A value as the database or a dataset gave it ("12.5000", "12,5", a double's "1e-05", ""
+    // for 0).
     static Decimal stored(const QString& text);
     // A computed value; a number that is not finite throws InputError naming `what`.
     static Decimal fromDouble(double value, const QString& what = QString());

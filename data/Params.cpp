@@ -1,5 +1,6 @@
 #include "data/Params.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,28 @@ namespace {
 
 QString named(const QString& box) {
     return box.isEmpty() ? QString() : QStringLiteral("«%1»: ").arg(box);
+}
+
+// Digits before the point once the server has rounded the value to `scale` decimals (half away
+// from zero): 99999999999.99995 has 11 and becomes 100000000000.0000, with 12.
+int digitsOnceRounded(const Decimal& value, int scale) {
+    const QString& t = value.text();
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    const int digits = value.integerDigits();
+    if (point < 0 || t.size() - point - 1 <= scale || t.at(point + 1 + scale) < u'5') return digits;
+    // Rounding up carries into a new digit only through nines alone.
+    const QString kept = t.mid(point - digits, digits) + t.mid(point + 1, scale);
+    const bool nines = std::all_of(kept.begin(), kept.end(), [](QChar c) { return c == u'9'; });
+    return nines ? digits + 1 : digits;
+}
+
+// Characters as the server counts them: a character outside the basic plane is one, not the
+// two UTF-16 units QString holds for it.
+qsizetype characters(const QString& text) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())) ++n;
+    return n;
 }
 
 }  // namespace
@@ -39,7 +62,7 @@ Params& Params::whole(const QString& name, qint64 value, const QString& box) {
 }
 
 Params& Params::money(const QString& name, const Decimal& value) {
-    if (value.integerDigits() > MoneyDigits)
+    if (digitsOnceRounded(value, MoneyScale) > MoneyDigits)
         throw InputError(named(value.box()) +
                          QStringLiteral("«%1» — слишком большое число: не больше %2 цифр до "
                                         "запятой")
@@ -68,7 +91,7 @@ Params& Params::text(const QString& name, const QString& value, const QString& b
                                         "Удалите его и повторите.")
                              .arg(shown));
     }
-    if (maxChars > 0 && value.size() > maxChars)
+    if (maxChars > 0 && characters(value) > maxChars)
         throw InputError(named(box) + QStringLiteral("текст длиннее %1 знаков").arg(maxChars));
     return set(name, odbc::Parameter::Type::Text, value.toUtf8());
 }

@@ -16,6 +16,7 @@ class Params {
 public:
     // numeric(15,4) money and quantity columns: 11 digits before the point.
     static constexpr int MoneyDigits = 11;
+    static constexpr int MoneyScale = 4;
     static constexpr int TextChars = 254;  // t_code
 
     Params& id(const QString& name, qint64 value);  // keys and whole counts

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/Command.h"
+#include "data/DbError.h"
 #include "data/Params.h"
 #include "data/Rows.h"
 
@@ -25,7 +26,18 @@ Params placeParams(const Place& place) {
     return p;
 }
 
+// Every step takes a quantity of zero or more: a negative one would run the step backwards (a
+// reservation that frees stock, a transfer that fills its source) past every check here.
+void requireNotNegative(const Decimal& quantity) {
+    if (quantity.isNegative())
+        throw InputError(
+            (quantity.box().isEmpty() ? QString() : QStringLiteral("«%1»: ").arg(quantity.box())) +
+            QStringLiteral("«%1» — число меньше нуля здесь недопустимо. Введите число от 0")
+                .arg(quantity.text().left(40)));
+}
+
 Params withQuantity(const Place& place, const Decimal& quantity) {
+    requireNotNegative(quantity);
     Params p = placeParams(place);
     p.money(QStringLiteral("qty"), quantity);
     return p;
@@ -104,6 +116,7 @@ Decimal freeStock(odbc::Connection& db, const Place& place) {
 }
 
 bool transfer(odbc::Connection& db, qint64 fromRow, qint64 toWarehouse, const Decimal& quantity) {
+    requireNotNegative(quantity);
     Params taken;
     taken.id(QStringLiteral("row"), fromRow).money(QStringLiteral("qty"), quantity);
     const Rows source = Rows::select(db, takeFreeSql, taken);

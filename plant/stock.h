@@ -11,7 +11,8 @@ class Connection;
 // Stock rows (stk_stocks.stock): every change of a balance, a reserve or a stock price is made
 // here and nowhere else. Each function runs inside the caller's transaction (it opens none): it
 // is one step of an action. A reservation is one conditional statement, so two workstations
-// reserving the same row at once can never push its reserve past its count.
+// reserving the same row at once can never push its reserve past its count. A quantity below
+// zero is refused with InputError naming its box, before anything is written.
 namespace stock {
 
 // One item in one warehouse. `paint` picks the row of that colour (0 unpainted); without it the

@@ -142,7 +142,7 @@ void Statement::execDirect(const QString& sql, const std::vector<Parameter>& par
     // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
     if (!succeeded(rc) && rc != SQL_NO_DATA) fail(QStringLiteral("Ошибка выполнения команды"));
     m_hasResult = true;
-    m_noRows = rc == SQL_NO_DATA;
+    m_hasCursor = rc != SQL_NO_DATA;
 }
 
 bool Statement::nextResult() {
@@ -151,13 +151,15 @@ bool Statement::nextResult() {
     const SQLRETURN rc = SQLMoreResults(stmt(m_stmt));
     if (rc == SQL_NO_DATA) {
         m_hasResult = false;
+        m_hasCursor = false;
         return false;
     }
     if (!succeeded(rc)) {
         m_hasResult = false;
+        m_hasCursor = false;
         fail(QStringLiteral("Ошибка выполнения команды"));
     }
-    m_noRows = false;
+    m_hasCursor = true;
     return true;
 }
 
@@ -295,10 +297,10 @@ void Statement::allocateBuffers() {
 
 int Statement::fetchBlock(int slot) {
     SQLHSTMT h = stmt(checkedHandle());
+    if (!m_hasCursor) return 0;
     if (m_buffers.empty()) allocateBuffers();
     m_bindOffset = m_slotBytes * slot;
     m_fetched = 0;
-    if (m_noRows) return 0;
     const SQLRETURN rc = SQLFetchScroll(h, SQL_FETCH_NEXT, 0);
     if (rc == SQL_NO_DATA) return 0;
     // SQL_SUCCESS_WITH_INFO here is the truncation of overlong texts, read whole below.

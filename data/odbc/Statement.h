@@ -106,9 +106,9 @@ private:
     qint64 m_bindOffset = 0;
     quint64 m_fetched = 0;  // rows of the last fetch
     bool m_hasResult = false;
-    // The current result answered SQL_NO_DATA: an UPDATE or DELETE ... RETURNING that touched no
-    // row still describes its columns, but the driver has no cursor to fetch from.
-    bool m_noRows = false;
+    // The driver answers SQL_NO_DATA for an UPDATE or DELETE that touched no row, RETURNING
+    // or not, and then holds no cursor to fetch from.
+    bool m_hasCursor = false;
     // Values longer than their buffer, read whole after the fetch: per slot, column and row.
     std::vector<std::vector<std::pair<int, QByteArray>>> m_overlong[Slots];
 };

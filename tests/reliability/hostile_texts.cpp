@@ -6,8 +6,12 @@
 //     the list must show it so, or the save must be refused with a message and write nothing.
 //     A NUL character must always be refused. Text boxes of an edit window the table does not
 //     know are named on stderr, so a new window does not go untested unnoticed.
+//   editors' number boxes: each also gets hostile numbers (below zero, 400 digits, "1e308",
+//     "inf"); the save must be refused with a message and write nothing, unless the box itself
+//     kept the number out or the number fits its column and the box's sign.
 //
-// Prints "hostile_texts: S of T" (boxes × texts) on stdout and a line per failure on stderr.
+// Prints "hostile_texts: S of T" (boxes × texts) and "hostile_numbers: S of T" (number boxes ×
+// numbers) on stdout and a line per failure on stderr.
 // Needs the test server's environment (ORVEL_TEST_PGPORT, ORVEL_TEST_TEMPLATE): see
 // hostile_texts.sh.
 
@@ -20,6 +24,9 @@
 #include "app/forms.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "data/DbError.h"
+#include "data/Decimal.h"
+#include "data/Params.h"
 #include "production/current_production.h"
 #include "production/demand.h"
 #include "production/request_line.h"
@@ -47,6 +54,7 @@
 #include "ui/DbLookupCombo.h"
 #include "ui/EditForm.h"
 #include "ui/Guard.h"
+#include "ui/KeyFilters.h"
 #include "ui/ListForm.h"
 #include "warehouse/finished_goods.h"
 #include "warehouse/issue.h"
@@ -82,6 +90,32 @@ QList<Hostile> hostileTexts() {
 }
 
 bool isNul(const Hostile& h) { return h.text.contains(QChar(0)); }
+
+// Numbers a column cannot hold, or a sign the box may not take.
+QList<Hostile> hostileNumbers() {
+    return {
+        {"negative", QStringLiteral("-5")},
+        {"400 digits", QString(400, u'9')},
+        {"1e308", QStringLiteral("1e308")},
+        {"inf", QStringLiteral("inf")},
+    };
+}
+
+// A number box's text that was saved: a fault unless it is a number that fits the plant's
+// numeric columns, and is not below zero where the box takes no minus.
+QString numberSaved(const QString& typed, bool noMinus) {
+    Decimal d;
+    try {
+        d = Decimal::typed(typed, QString());
+    } catch (const InputError&) {
+        return QStringLiteral("a number box saved «%1»").arg(typed.left(60));
+    }
+    if (d.integerDigits() > Params::MoneyDigits)
+        return QStringLiteral("a number of %1 digits was saved").arg(d.integerDigits());
+    if (noMinus && d.isNegative())
+        return QStringLiteral("a box that takes no minus saved «%1»").arg(typed.left(60));
+    return {};
+}
 
 // A box of an edit window and where its text goes: the column of the table the window inserts
 // into, and the field of the list that shows it (empty: the list shows it otherwise). A box
@@ -342,7 +376,7 @@ private:
     QList<ListForm*> listWindows() const;
     // One text in one search box; empty when it passed, otherwise what went wrong.
     QString search(ListForm* window, const Hostile& h);
-    QString edit(const Recipe& recipe, const Box& box, const Hostile& h);
+    QString edit(const Recipe& recipe, const Box& box, const Hostile& h, bool number = false);
     QString scalar(const QString& sql) const { return m_db->scalar(sql); }
 
     QList<FormBase*> m_windows;
@@ -409,7 +443,7 @@ QString Harness::search(ListForm* window, const Hostile& h) {
 }
 
 // What a box cut off by its own length limit holds is what the user sees and saves.
-QString Harness::edit(const Recipe& recipe, const Box& box, const Hostile& h) {
+QString Harness::edit(const Recipe& recipe, const Box& box, const Hostile& h, bool number) {
     m_boxes.clear();
     const QString table = QString::fromLatin1(recipe.table);
     const QString column = box.column ? QString::fromLatin1(box.column) : QString();
@@ -424,6 +458,7 @@ QString Harness::edit(const Recipe& recipe, const Box& box, const Hostile& h) {
     QString typed;
     QString shown;
     bool listed = false;
+    bool noMinus = false;
     m_on.clear();
     m_on[list] = [&](FormBase* w) {
         if (recipe.open)
@@ -453,6 +488,7 @@ QString Harness::edit(const Recipe& recipe, const Box& box, const Hostile& h) {
                 other->setText(QStringLiteral("1"));
         type(w, box.name, h.text);
         typed = text(w, box.name);
+        noMinus = control<QLineEdit>(w, box.name)->property(kNoMinusProperty).toBool();
         w->setResult(QDialog::Rejected);
         button(w, QStringLiteral("Записать"))->click();
         if (w->result() != QDialog::Accepted)
@@ -471,7 +507,10 @@ QString Harness::edit(const Recipe& recipe, const Box& box, const Hostile& h) {
     // A box whose key filter let none of the text in (numbers, document numbers) saves as an
     // empty box does.
     if (typed.isEmpty()) return {};
-    if (!box.column) return QStringLiteral("a number box took «%1»").arg(typed.left(60));
+    if (!box.column) {
+        if (number) return numberSaved(typed, noMinus);
+        return QStringLiteral("a number box took «%1»").arg(typed.left(60));
+    }
     if (isNul(h)) return QStringLiteral("a text with NUL was saved without a word");
     if (!m_boxes.isEmpty())
         return QStringLiteral("saved, with a message: ") + boxTexts().join(QStringLiteral(" | "));
@@ -496,13 +535,18 @@ int Harness::exec() {
     driveByWindow();
     const QList<Hostile> texts = hostileTexts();
     int tried = 0, passed = 0;
-    const auto report = [&](const QString& where, const Hostile& h, const QString& failure) {
+    int numbersTried = 0, numbersPassed = 0;
+    const auto count = [](int& tried, int& passed, const QString& where, const Hostile& h,
+                          const QString& failure) {
         ++tried;
         if (failure.isEmpty())
             ++passed;
         else
             std::fprintf(stderr, "FAILED %s, %s: %s\n", qPrintable(where), h.name,
                          qPrintable(failure));
+    };
+    const auto report = [&](const QString& where, const Hostile& h, const QString& failure) {
+        count(tried, passed, where, h, failure);
     };
 
     for (ListForm* window : listWindows()) {
@@ -518,11 +562,14 @@ int Harness::exec() {
     QSet<const FormBase*> covered;
     for (const Recipe& recipe : recipes()) {
         covered << recipe.editor();
-        for (const Box& box : recipe.boxes)
-            for (const Hostile& h : texts)
-                report(QStringLiteral("%1 %2").arg(QString::fromUtf8(recipe.caption),
-                                                   QString::fromLatin1(box.name)),
-                       h, edit(recipe, box, h));
+        for (const Box& box : recipe.boxes) {
+            const QString where = QStringLiteral("%1 %2").arg(QString::fromUtf8(recipe.caption),
+                                                              QString::fromLatin1(box.name));
+            for (const Hostile& h : texts) report(where, h, edit(recipe, box, h));
+            if (!box.column)
+                for (const Hostile& h : hostileNumbers())
+                    count(numbersTried, numbersPassed, where, h, edit(recipe, box, h, true));
+        }
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* editor = qobject_cast<EditForm*>(w);
@@ -538,8 +585,9 @@ int Harness::exec() {
     }
     dropDatabase();
     std::printf("hostile_texts: %d of %d\n", passed, tried);
+    std::printf("hostile_numbers: %d of %d\n", numbersPassed, numbersTried);
     std::fflush(stdout);
-    return passed == tried ? 0 : 1;
+    return passed == tried && numbersPassed == numbersTried ? 0 : 1;
 }
 
 }  // namespace
