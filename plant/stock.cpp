@@ -26,8 +26,10 @@ Params placeParams(const Place& place) {
     return p;
 }
 
-// Every step takes a quantity of zero or more: a negative one would run the step backwards (a
-// reservation that frees stock, a transfer that fills its source) past every check here.
+// A reservation, its release, a transfer and a receipt take a quantity of zero or more: a
+// negative one would run the step backwards (a reservation that frees stock, a transfer that
+// fills its source) past every check here. A write-off keeps its sign: an item's consumption may
+// hold a correction below zero, and count and reserve then move back together.
 void requireNotNegative(const Decimal& quantity) {
     if (quantity.isNegative())
         throw InputError(
@@ -36,11 +38,15 @@ void requireNotNegative(const Decimal& quantity) {
                 .arg(quantity.text().left(40)));
 }
 
-Params withQuantity(const Place& place, const Decimal& quantity) {
-    requireNotNegative(quantity);
+Params withSignedQuantity(const Place& place, const Decimal& quantity) {
     Params p = placeParams(place);
     p.money(QStringLiteral("qty"), quantity);
     return p;
+}
+
+Params withQuantity(const Place& place, const Decimal& quantity) {
+    requireNotNegative(quantity);
+    return withSignedQuantity(place, quantity);
 }
 
 const QString reserveSql = QStringLiteral(R"sql(
@@ -99,7 +105,7 @@ void releaseReserve(odbc::Connection& db, const Place& place, const Decimal& qua
 }
 
 void writeOffReserved(odbc::Connection& db, const Place& place, const Decimal& quantity) {
-    runStatement(db, writeOffSql + where(place), withQuantity(place, quantity));
+    runStatement(db, writeOffSql + where(place), withSignedQuantity(place, quantity));
 }
 
 void shipReserved(odbc::Connection& db, const Place& place, const Decimal& quantity,

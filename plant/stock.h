@@ -12,7 +12,8 @@ class Connection;
 // here and nowhere else. Each function runs inside the caller's transaction (it opens none): it
 // is one step of an action. A reservation is one conditional statement, so two workstations
 // reserving the same row at once can never push its reserve past its count. A quantity below
-// zero is refused with InputError naming its box, before anything is written.
+// zero is refused with InputError naming its box, before anything is written, except by a
+// write-off, which moves count and reserve back together.
 namespace stock {
 
 // One item in one warehouse. `paint` picks the row of that colour (0 unpainted); without it the

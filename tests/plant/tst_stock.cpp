@@ -308,7 +308,8 @@ private slots:
     }
 
     // A quantity below zero would turn each step round (a reservation that frees stock, a
-    // transfer that fills the source): refused, naming the box, with nothing written.
+    // transfer that fills the source): refused, naming the box, with nothing written. (A
+    // write-off keeps its sign: the work record's consumption may be a correction below zero.)
     void negativeQuantityRefused_data() {
         QTest::addColumn<Step>("step");
         const Decimal minus = -qty("5");
@@ -316,8 +317,6 @@ private slots:
             [minus](odbc::Connection& c) { stock::reserve(c, place(10, 107), minus); });
         QTest::newRow("release") << Step(
             [minus](odbc::Connection& c) { stock::releaseReserve(c, place(10, 107), minus); });
-        QTest::newRow("write off") << Step(
-            [minus](odbc::Connection& c) { stock::writeOffReserved(c, place(10, 107), minus); });
         QTest::newRow("ship") << Step(
             [minus](odbc::Connection& c) { stock::shipReserved(c, place(10, 107), minus, true); });
         QTest::newRow("transfer") << Step(
