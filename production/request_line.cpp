@@ -4,7 +4,6 @@
 
 #include "data/DataModule.h"
 #include "data/Dataset.h"
-#include "data/SqlText.h"
 
 RequestLine RequestLine::current(const Dataset& lines) {
     RequestLine l;
@@ -37,14 +36,6 @@ RequestLine RequestLine::current(const Dataset& lines) {
 double round4(double value) { return std::round(value * 10000.0) / 10000.0; }
 
 double round2(double value) { return std::round(value * 100.0) / 100.0; }
-
-QString sqlQuantity(double value) { return NormalizeDecimal(QString::number(value, 'g', 15)); }
-
-double typedQuantity(const QString& typed, const QString& what) {
-    QString t = sql::number(typed, what);
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return t.toDouble();
-}
 
 const QString processesWithBlankPriceSql = QStringLiteral(
     "SELECT pt.*, s.price, ii.marka, ii.id_type FROM mnf_proc_tech.proc_tech pt left join "

@@ -37,14 +37,6 @@ struct RequestLine {
 double round4(double value);
 double round2(double value);
 
-// A computed quantity as a number in a statement: general format, up to 15 significant digits,
-// with the database's decimal separator.
-QString sqlQuantity(double value);
-
-// A quantity typed in a box ("12,5", "12.5"): checked as sql::number checks it (InputError
-// naming the box otherwise), then read as a number.
-double typedQuantity(const QString& typed, const QString& what);
-
 // The technological processes of an item (parameter id_ii) with the blank they start from
 // (id_gds) and a stock price of that blank (price).
 extern const QString processesWithBlankPriceSql;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "data/DbError.h"
-#include "data/SqlText.h"
+#include "data/Decimal.h"
 #include "ui/Messages.h"
 
 namespace {
@@ -82,7 +82,7 @@ void refuseMinus(QLineEdit* edit) {
         if (!text.contains(u'-')) return;
         QString message;
         try {
-            sql::number(text, captionOf(edit), sql::Sign::NonNegative);
+            Decimal::typed(text, captionOf(edit), Decimal::Sign::NonNegative);
             return;  // "-0" and the like: not below zero
         } catch (const InputError& e) {
             message = e.message();
