@@ -20,8 +20,9 @@ void check();
 }  // namespace
 
 void VersionCheck() {
-    // A tick while a window of an open action waits for the user (the issue window inside a
-    // work record's save) would run inside that action's transaction: the next tick checks.
+    // Windows never wait for the user inside an action's transaction (the modal show refuses
+    // to), so a tick finds none open; should one be, its check waits for the next tick rather
+    // than run inside somebody else's action.
     if (DataModule6->ADO_DB.inTransaction()) return;
     try {
         check();

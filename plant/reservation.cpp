@@ -73,7 +73,7 @@ const QString purchaseLinesSql = QStringLiteral(R"sql(
 select ps.id from stk_purchase.purchase_spec ps where ps.id_app_spec = :line)sql");
 const QString openPurchaseSql = QStringLiteral(R"sql(
 select pd.id from stk_purchase.purchase_doc pd, stk_purchase.purchase_spec ps
- where ps.id_gds = :item and ps.id_purchase_doc = pd.id and pd.state = 0 and is_ai = 1)sql");
+ where ps.id_gds = :item and ps.id_purchase_doc = pd.id and pd.state = :drafting and is_ai = 1)sql");
 // The date goes as the workstation's dd.mm.yyyy text, which the server function reads.
 const QString newPurchaseSql = QStringLiteral(R"sql(
 select stk_purchase.ins_purch_doc(:person, :made) as ins_purch_doc)sql");
@@ -207,7 +207,8 @@ bool purchaseOrdered(odbc::Connection& db, qint64 line) {
 // executor and production date.
 qint64 purchaseRequestFor(odbc::Connection& db, qint64 item, const OrderLine& line) {
     Params open;
-    open.id(QStringLiteral("item"), item);
+    open.id(QStringLiteral("item"), item)
+        .id(QStringLiteral("drafting"), purchaseRequestState::Drafting);
     const Rows found = Rows::select(db, openPurchaseSql, open);
     if (!found.isEmpty()) return found.id(0, QStringLiteral("id"));
     Params made;
