@@ -390,8 +390,11 @@ void Harness::createWindows() {
 
 QList<ListForm*> Harness::listWindows() const {
     QList<ListForm*> lists;
+    // The lists that have a search box; a journal without one (60, say) has nothing to type into.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* list = qobject_cast<ListForm*>(w)) lists << list;
+        if (auto* list = qobject_cast<ListForm*>(w);
+            list && !list->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly).isEmpty())
+            lists << list;
     std::sort(lists.begin(), lists.end(), [](const ListForm* a, const ListForm* b) {
         return qstrcmp(a->metaObject()->className(), b->metaObject()->className()) < 0;
     });
