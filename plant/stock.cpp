@@ -161,10 +161,15 @@ void receiveProduct(odbc::Connection& db, const Place& place, const Decimal& qua
 
 std::optional<double> weightedAverage(double heldCost, double heldCount, double addedCost,
                                       double addedCount) {
+    return averageWithTotal(heldCost, heldCount, addedCost * addedCount, addedCount);
+}
+
+std::optional<double> averageWithTotal(double heldCost, double heldCount, double addedTotal,
+                                       double addedCount) {
     const double total = heldCount + addedCount;
     // Quantities carry six decimals: anything closer to zero than that is zero.
     if (std::abs(total) < 1e-9) return std::nullopt;
-    return (heldCost * heldCount + addedCost * addedCount) / total;
+    return (heldCost * heldCount + addedTotal) / total;
 }
 
 }  // namespace stock

@@ -67,5 +67,8 @@ void receiveProduct(odbc::Connection& db, const Place& place, const Decimal& qua
 // add up to zero (nothing to spread a cost over).
 std::optional<double> weightedAverage(double heldCost, double heldCount, double addedCost,
                                       double addedCount);
+// The same where what arrives is known by its total cost (a production line's labour, say).
+std::optional<double> averageWithTotal(double heldCost, double heldCount, double addedTotal,
+                                       double addedCount);
 
 }  // namespace stock

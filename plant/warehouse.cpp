@@ -202,7 +202,7 @@ Outcome receiveProduct(odbc::Connection& db, qint64 order, qint64 warehouse, qin
                 .arg(l.text(0, QStringLiteral("marka")).trimmed()));
     // The line's costs are totals for its quantity.
     const auto average = [&](double held, double added) {
-        return Decimal::fromDouble(round4((held * C + added) / (C + q)));
+        return Decimal::fromDouble(round4(stock::averageWithTotal(held, C, added, q).value_or(0)));
     };
     const stock::Prices prices{average(P, T), average(Cg, Tg), average(Cj, Tj), Decimal()};
 

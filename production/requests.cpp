@@ -16,6 +16,7 @@
 #include "data/DataModule.h"
 #include "data/FreshRow.h"
 #include "plant/production.h"
+#include "plant/states.h"
 #include "reference/contractors.h"
 #include "reference/items.h"
 #include "reference/persons.h"
@@ -132,7 +133,7 @@ void TForm41::editRequest() {
     Dataset& requests = DataModule6->app_doc;
     // Only a request being drawn up may change; the others are silently left alone.
     if (!requests.isOpen() || requests.isEmpty() ||
-        requests.field(QStringLiteral("state")).asInteger() != 0)
+        requests.field(QStringLiteral("state")).asInteger() != requestState::Drafting)
         return;
     Form43->openForEditing(requests);
     Form43->showModal();
@@ -235,7 +236,8 @@ void TForm42::showLinesOf(const Dataset& requests) {
     m_requestId = int(requests.field(QStringLiteral("id")).asInteger());
     m_lines.setParam(QStringLiteral("id_app_doc"), m_requestId);
     // A request past the first state is only looked at.
-    showLines(m_lines, requests.field(QStringLiteral("state")).asInteger() <= 0);
+    showLines(m_lines,
+              requests.field(QStringLiteral("state")).asInteger() <= requestState::Drafting);
 }
 
 void TForm42::addLine() {
@@ -247,7 +249,7 @@ void TForm42::addLine() {
 
 void TForm42::deleteLineGroup() {
     if (!m_lines.isOpen() || m_lines.isEmpty()) return;
-    if (m_lines.field(QStringLiteral("state")).asInteger() != 0) {
+    if (m_lines.field(QStringLiteral("state")).asInteger() != lineState::Drafting) {
         Messages::error(refusedLine);
         return;
     }

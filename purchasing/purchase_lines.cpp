@@ -109,7 +109,8 @@ void TForm62::showLinesOf(Dataset& journal) {
     m_requestId = journal.field(QStringLiteral("id")).asInteger();
     bindHeader(&journal);
     // A request past drawing up is only looked at.
-    Tag = journal.field(QStringLiteral("state")).asInteger() == 0 ? 1 : 0;
+    Tag = journal.field(QStringLiteral("state")).asInteger() == purchaseRequestState::Drafting ? 1
+                                                                                               : 0;
     m_lines.setParam(QStringLiteral("id_purchase_doc"), m_requestId);
     showLines(m_lines, Tag == 1);
 }
@@ -119,7 +120,7 @@ void TForm62::showLinesOf(Dataset& journal) {
 bool TForm62::drawingUp() const {
     return m_journal && m_journal->isOpen() && !m_journal->isEmpty() &&
            m_journal->field(QStringLiteral("id")).asInteger() == m_requestId &&
-           m_journal->field(QStringLiteral("state")).asInteger() == 0;
+           m_journal->field(QStringLiteral("state")).asInteger() == purchaseRequestState::Drafting;
 }
 
 void TForm62::switchLine() {

@@ -11,6 +11,7 @@
 #include "app/forms.h"
 #include "data/DataModule.h"
 #include "plant/purchasing.h"
+#include "plant/states.h"
 #include "purchasing/purchase_lines.h"
 #include "reference/contractors.h"
 #include "reference/persons.h"
@@ -101,7 +102,7 @@ void TForm60::addRequest() {
 // Only released or received requests; one being drawn up is silently left alone.
 void TForm60::editRequest() {
     if (!m_requests.isOpen() || m_requests.isEmpty() ||
-        m_requests.field(QStringLiteral("state")).asInteger() <= 0)
+        m_requests.field(QStringLiteral("state")).asInteger() <= purchaseRequestState::Drafting)
         return;
     const int recNo = m_requests.recNo();
     Form61->openForEditing(m_requests);
@@ -111,7 +112,7 @@ void TForm60::editRequest() {
 
 void TForm60::deleteRequest() {
     if (!m_requests.isOpen() || m_requests.isEmpty() ||
-        m_requests.field(QStringLiteral("state")).asInteger() <= 0)
+        m_requests.field(QStringLiteral("state")).asInteger() <= purchaseRequestState::Drafting)
         return;
     const int recNo = m_requests.recNo();
     if (!Messages::confirmDelete(
@@ -129,7 +130,7 @@ void TForm60::openLines() {
 // The contractor of a request still being drawn up changes at once, without an editor.
 void TForm60::pickContractor() {
     if (!m_requests.isOpen() || m_requests.isEmpty() ||
-        m_requests.field(QStringLiteral("state")).asInteger() != 0)
+        m_requests.field(QStringLiteral("state")).asInteger() != purchaseRequestState::Drafting)
         return;
     pickFrom(Form34, DataModule6->jur_person, journalTag);
 }
