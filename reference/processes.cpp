@@ -15,6 +15,7 @@
 #include "reference/items.h"
 #include "reference/lookups.h"
 #include "reference/operation_editor.h"
+#include "ui/Buttons.h"
 #include "ui/DbGrid.h"
 #include "ui/DbText.h"
 #include "ui/Guard.h"
@@ -143,13 +144,22 @@ TForm33::TForm33(QWidget* parent) : FormBase(parent), m_total(&DataModule6->ADO_
         QStringLiteral("select sum(o.price) as full_price from mnf_operation.operation o where "
                        "o.id_proc_tech = :id_pt"));
 
-    const auto button = [this](QWidget* parent, const QString& caption, const char* name) {
-        auto* b = new QPushButton(caption, parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    buildHeader();
+    buildOperationsGrid();
+    QLayout* buttons = buildButtons();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_header);
+    layout->addWidget(m_operationsGrid);
+    layout->addLayout(buttons);
 
+    connectSignals();
+    registerPickers();
+    setupWindow(true);
+}
+
+// "Техпроцесс № N": the caption, the product and the material it starts from, and the total of
+// the piece rates beside the header's own "Сохранить".
+void TForm33::buildHeader() {
     m_header = new QGroupBox(processCaption, this);
     m_header->setObjectName(QStringLiteral("GroupBox1"));
     m_captionEdit = new QLineEdit(m_header);
@@ -161,7 +171,7 @@ TForm33::TForm33(QWidget* parent) : FormBase(parent), m_total(&DataModule6->ADO_
     m_totalText = new DbText(m_header);
     m_totalText->setObjectName(QStringLiteral("DBText1"));
     m_totalText->setDataSource(&m_total, QStringLiteral("full_price"));
-    m_saveButton = button(m_header, QStringLiteral("Сохранить"), "Button6");
+    m_saveButton = namedButton("Button6", QStringLiteral("Сохранить"), m_header);
 
     auto* header = new QGridLayout(m_header);
     header->addWidget(new QLabel(QStringLiteral("Наименование ТП:"), m_header), 0, 0);
@@ -175,7 +185,9 @@ TForm33::TForm33(QWidget* parent) : FormBase(parent), m_total(&DataModule6->ADO_
     totalRow->addWidget(m_totalText, 1);
     totalRow->addWidget(m_saveButton);
     header->addLayout(totalRow, 3, 1);
+}
 
+void TForm33::buildOperationsGrid() {
     m_operationsGrid = new DbGrid(this);
     m_operationsGrid->setObjectName(QStringLiteral("DBGrid1"));
     m_operationsGrid->setColumns({{QStringLiteral("orderby"), QStringLiteral("Номер п.п."), 80},
@@ -184,25 +196,27 @@ TForm33::TForm33(QWidget* parent) : FormBase(parent), m_total(&DataModule6->ADO_
                                   {QStringLiteral("price"), QStringLiteral("Цена"), 80}});
     m_operationsGrid->setDataset(&DataModule6->operation);
     m_operationsGrid->setMinimumSize(600, 300);
+}
 
-    m_addButton = button(this, QStringLiteral("Добавить"), "Button1");
-    m_editButton = button(this, QStringLiteral("Изменить"), "Button2");
-    m_deleteButton = button(this, QStringLiteral("Удалить"), "Button3");
-    m_saveCloseButton = button(this, QStringLiteral("Сохранить и выйти"), "Button4");
-    m_cancelButton = button(this, QStringLiteral("Отмена"), "Button8");
+// The operations' buttons on the left, leaving the window on the right.
+QLayout* TForm33::buildButtons() {
+    m_addButton = namedButton("Button1", QStringLiteral("Добавить"), this);
+    m_editButton = namedButton("Button2", QStringLiteral("Изменить"), this);
+    m_deleteButton = namedButton("Button3", QStringLiteral("Удалить"), this);
+    m_saveCloseButton = namedButton("Button4", QStringLiteral("Сохранить и выйти"), this);
+    m_cancelButton = namedButton("Button8", QStringLiteral("Отмена"), this);
     m_addButton->setDefault(true);
-    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_addButton, m_editButton, m_deleteButton}) buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(m_saveCloseButton);
     buttons->addWidget(m_cancelButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_header);
-    layout->addWidget(m_operationsGrid);
-    layout->addLayout(buttons);
+    return buttons;
+}
 
+void TForm33::connectSignals() {
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     onClicked(m_addButton, this, [this] { addOperation(); });
     onClicked(m_editButton, this, [this] { editOperation(); });
     onClicked(m_deleteButton, this, [this] { deleteOperation(); });
@@ -211,7 +225,10 @@ TForm33::TForm33(QWidget* parent) : FormBase(parent), m_total(&DataModule6->ADO_
     onClicked(m_saveButton, this, [this] { saveHeader(); });
     onClicked(m_materialRow->button(), this, [this] { pickMaterial(); });
     connect(m_operationsGrid, &DbGrid::rowDoubleClicked, this, guard([this] { editOperation(); }));
+}
 
+// The item lists hand the picked product and material back here.
+void TForm33::registerPickers() {
     TForm3::registerPick(productPick, [this](const Dataset& item) {
         const QString marka = item.field(QStringLiteral("marka")).asString().trimmed();
         m_productRow->setText(marka);
@@ -224,7 +241,6 @@ TForm33::TForm33(QWidget* parent) : FormBase(parent), m_total(&DataModule6->ADO_
     };
     TForm3::registerPick(materialPick, material);
     TForm303::registerPick(materialPick, material);
-    setupWindow(true);
 }
 
 void TForm33::openOperations(int processId) {

@@ -8,6 +8,7 @@ class DbGrid;
 class DbText;
 class PickerRow;
 class QGroupBox;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -47,6 +48,12 @@ public:
     void showForProcess(const Dataset& processes);
 
 private:
+    void buildHeader();
+    void buildOperationsGrid();
+    QLayout* buildButtons();
+    void connectSignals();
+    void registerPickers();
+
     // Opens the operations and the total of the process (0: none yet).
     void openOperations(int processId);
     void closeOperations();

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,65 +66,40 @@ const QString stocksSql = QStringLiteral(
 
 // ---------------------------------------------------------------------------------------------
 
-TForm69::TForm69(QWidget* parent) : FormBase(parent), m_lines(&DataModule6->ADO_DB, this) {
+TForm69::TForm69(QWidget* parent) : DocumentLinesForm(parent), m_lines(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Спецификация (69)"));
     m_lines.setObjectName(QStringLiteral("app_spec"));
     m_lines.setSql(linesSql);
 
-    auto* header = new QGroupBox(QStringLiteral("Заявка"), this);
-    header->setObjectName(QStringLiteral("GroupBox1"));
-    auto* headerLayout = new QGridLayout(header);
-    const auto headerText = [&](const char* name, const char* label, int row, int column) {
-        auto* text = new QLineEdit(header);
-        text->setObjectName(QLatin1String(name));
-        text->setEnabled(false);
-        headerLayout->addWidget(new QLabel(QString::fromUtf8(label), header), row, column);
-        headerLayout->addWidget(text, row, column + 1);
-        return text;
-    };
-    m_numberText = headerText("DBEdit1", "Номер:", 0, 0);
-    m_dateText = headerText("DBEdit3", "Дата отгр.:", 0, 2);
-    m_contractorText = headerText("DBEdit2", "Контрагент:", 1, 0);
-    m_personText = headerText("DBEdit4", "Исполнитель:", 1, 2);
+    // The request as the list showed it when the window opened; the date on the right.
+    buildHeader(QStringLiteral("Заявка"),
+                {{"DBEdit1", "Номер:", "id"},
+                 {"DBEdit3", "Дата отгр.:", "date_out"},
+                 {"DBEdit2", "Контрагент:", "jp_caption"},
+                 {"DBEdit4", "Исполнитель:", "p_caption"}},
+                {.fieldsPerRow = 2, .disabled = true, .filledBoxes = true});
 
     m_shipButton = namedButton("Button5", QStringLiteral("Отгрузить"), this);
-    m_linesGrid = new DbGrid(this);
-    m_linesGrid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_linesGrid->setColumns({{QStringLiteral("s_ii"), QStringLiteral("Изделие")},
+    linesGrid()->setColumns({{QStringLiteral("s_ii"), QStringLiteral("Изделие")},
                              {QStringLiteral("s_stock_out"), QStringLiteral("Склад")},
                              {QStringLiteral("s_ral"), QStringLiteral("Цвет")},
                              {QStringLiteral("cnt_gds"), QStringLiteral("Требуется")},
                              {QStringLiteral("s_msm"), QStringLiteral("Ед. изм.")},
                              {QStringLiteral("price"), QStringLiteral("Цена")},
                              {QStringLiteral("s_state"), QStringLiteral("Состояние")}});
-    m_linesGrid->setMinimumSize(760, 340);
-    m_linesGrid->setDataset(&m_lines);
-
-    m_addButton = namedButton("Button1", QStringLiteral("Добавить"), this);
-    m_addButton->setDefault(true);
-    m_deleteButton = namedButton("Button3", QStringLiteral("Удалить"), this);
-    m_exitButton = namedButton("Button4", QStringLiteral("Выход"), this);
-
+    linesGrid()->setMinimumSize(760, 340);
+    linesGrid()->setDataset(&m_lines);
+    // The storekeeper's "Отгрузить" stands above the grid, at the right.
     auto* linesTitle = new QHBoxLayout;
     linesTitle->addWidget(new QLabel(QStringLiteral("Спецификация:"), this));
     linesTitle->addStretch();
     linesTitle->addWidget(m_shipButton);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_addButton);
-    buttons->addWidget(m_deleteButton);
-    buttons->addStretch();
-    buttons->addWidget(m_exitButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addLayout(linesTitle);
-    layout->addWidget(m_linesGrid);
-    layout->addLayout(buttons);
+    buildLayout(linesTitle);
 
-    onClicked(m_addButton, this, [this] { addLines(); });
-    onClicked(m_deleteButton, this, [this] { deleteLine(); });
+    onClicked(addButton(), this, [this] { addLines(); });
+    onClicked(deleteButton(), this, [this] { deleteLine(); });
     onClicked(m_shipButton, this, [this] { shipCurrentLine(); });
-    connect(m_linesGrid, &DbGrid::rowDoubleClicked, this, guard([this] { lineDoubleClicked(); }));
-    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(linesGrid(), &DbGrid::rowDoubleClicked, this, guard([this] { lineDoubleClicked(); }));
     setupWindow(true);
 }
 
@@ -134,29 +108,22 @@ void TForm69::showLinesOf(const Dataset& requests, bool warehouse) {
     Tag = 67;
     m_stockOut = requests.field(QStringLiteral("id")).asInteger();
     m_person = requests.field(QStringLiteral("id_person")).asInteger();
-    m_numberText->setText(requests.field(QStringLiteral("id")).asString());
-    m_contractorText->setText(requests.field(QStringLiteral("jp_caption")).asString());
-    m_dateText->setText(formatDate(requests.field(QStringLiteral("date_out")).asDate()));
-    m_personText->setText(requests.field(QStringLiteral("p_caption")).asString());
+    fillHeader(requests);
 
-    // Marketing draws the lines up, the warehouse ships them.
-    m_addButton->setEnabled(!warehouse);
-    m_deleteButton->setEnabled(!warehouse);
+    // Marketing draws the lines up, the warehouse ships them; a shipped request is only
+    // looked at.
+    const bool shipped =
+        requests.field(QStringLiteral("state")).asInteger() == shipmentState::Shipped;
     m_shipButton->setVisible(warehouse);
-    if (requests.field(QStringLiteral("state")).asInteger() == shipmentState::Shipped)
-        lockChanges();
-    const auto release = qScopeGuard([this] {
-        m_lines.close();
-        for (QPushButton* b : {m_addButton, m_deleteButton, m_shipButton}) b->setEnabled(true);
-    });
+    m_shipButton->setEnabled(!shipped);
+    const auto release = qScopeGuard([this] { m_shipButton->setEnabled(true); });
     m_lines.setParam(QStringLiteral("id_stock_out"), m_stockOut);
-    m_lines.open();
-    showModal();
+    showLines(m_lines, !warehouse && !shipped);
 }
 
 // A shipped request is only looked at.
 void TForm69::lockChanges() {
-    for (QPushButton* b : {m_addButton, m_deleteButton, m_shipButton}) b->setEnabled(false);
+    for (QPushButton* b : {addButton(), deleteButton(), m_shipButton}) b->setEnabled(false);
 }
 
 void TForm69::addLines() {

@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/Decimal.h"
+#include "ui/DocumentLinesForm.h"
 #include "ui/EditForm.h"
 #include "ui/FormBase.h"
 
@@ -12,7 +13,7 @@ class QLineEdit;
 class QPushButton;
 
 // Спецификация (69)
-class TForm69 : public FormBase {
+class TForm69 : public DocumentLinesForm {
     Q_OBJECT
 public:
     // The lines of one shipment request: marketing adds and deletes them, the finished-goods
@@ -36,16 +37,9 @@ private:
     qint64 m_person = 0;       // id_person: its executor
     bool m_warehouse = false;  // the storekeeper's mode
 
-    Dataset m_lines;              // "app_spec": the lines of the request
-    QLineEdit* m_numberText;      // "DBEdit1": "Номер:"
-    QLineEdit* m_contractorText;  // "DBEdit2": "Контрагент:"
-    QLineEdit* m_dateText;        // "DBEdit3": "Дата отгр.:"
-    QLineEdit* m_personText;      // "DBEdit4": "Исполнитель:"
-    DbGrid* m_linesGrid;          // "DBGridEh1"
-    QPushButton* m_addButton;     // "Button1": "Добавить"
-    QPushButton* m_deleteButton;  // "Button3": "Удалить"
-    QPushButton* m_exitButton;    // "Button4": "Выход"
-    QPushButton* m_shipButton;    // "Button5": "Отгрузить"
+    // "DBEdit1".."DBEdit4" in the header: the request's number, contractor, date and executor
+    Dataset m_lines;            // "app_spec": the lines of the request
+    QPushButton* m_shipButton;  // "Button5": "Отгрузить", above the grid
 };
 
 // Спецификация (70)

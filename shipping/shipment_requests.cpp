@@ -41,7 +41,7 @@ void pickForHeader(ListForm* list, Dataset& rows) {
 // ---------------------------------------------------------------------------------------------
 
 TForm67::TForm67(QWidget* parent)
-    : ListForm(DataModule6->ADO_DB, parent), m_requests(&DataModule6->ADO_DB, this) {
+    : ListForm(DataModule6->ADO_DB, parent, Search::None), m_requests(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Заявки на отгрузку (67)"));
     m_requests.setObjectName(QStringLiteral("stock_out"));
     m_requests.setSql(requestsSql);
@@ -56,8 +56,7 @@ TForm67::TForm67(QWidget* parent)
     grid()->setMinimumSize(800, 400);
     addButton()->setDefault(true);
     buildLayout();
-    // The list has neither a search box nor deleting.
-    searchEdit()->hide();
+    // The list has no deleting.
     deleteButton()->hide();
 
     onClicked(addButton(), this, [this] { addRequest(); });

@@ -134,6 +134,21 @@ TForm78::TForm78(QWidget* parent)
       m_averageTotal(&DataModule6->ADO_DB, this),
       m_years(&DataModule6->ADO_DB, this),
       m_currentQuery(&m_pieceWork) {
+    prepareQueries();
+    QLayout* period = buildPeriodRow();
+    buildGrid();
+    QLayout* footer = buildFooter();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(period);
+    layout->addWidget(m_grid);
+    layout->addLayout(footer);
+    connectSignals();
+    layOutColumns();
+    setupWindow(true);
+}
+
+// The four grids' lists, the footer's totals and the years.
+void TForm78::prepareQueries() {
     const struct {
         Dataset* ds;
         const char* name;
@@ -153,7 +168,10 @@ TForm78::TForm78(QWidget* parent)
         l.ds->setObjectName(QLatin1String(l.name));
         l.ds->setSql(l.sql);
     }
+}
 
+// The month and the year shown, at the top left.
+QLayout* TForm78::buildPeriodRow() {
     m_monthBox = new QComboBox(this);
     m_monthBox->setObjectName(QStringLiteral("ComboBox1"));
     m_monthBox->addItems(monthsheet::monthNames());
@@ -164,13 +182,20 @@ TForm78::TForm78(QWidget* parent)
     period->addWidget(m_monthBox);
     period->addWidget(m_yearBox);
     period->addStretch();
+    return period;
+}
 
+// The grid's columns follow the mode and the month (layOutColumns).
+void TForm78::buildGrid() {
     m_grid = new DbGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid"));
     m_grid->setMinimumSize(1200, 420);
     m_grid->datasetModel()->setCellLook(
         [this](const Dataset&, int, int column) { return lookOf(column); });
+}
 
+// The month's earnings, in all and by kind, and "Выход" at the right.
+QLayout* TForm78::buildFooter() {
     const auto footerText = [this](const char* name, Dataset* ds) {
         auto* t = new DbText(this);
         t->setObjectName(QLatin1String(name));
@@ -197,19 +222,14 @@ TForm78::TForm78(QWidget* parent)
     }
     footer->addStretch();
     footer->addWidget(m_exitButton);
+    return footer;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(period);
-    layout->addWidget(m_grid);
-    layout->addLayout(footer);
-
+void TForm78::connectSignals() {
     // Another month or year chosen in the window reads the grid again.
     connect(m_monthBox, &QComboBox::currentIndexChanged, this, guard([this] { monthChosen(); }));
     connect(m_yearBox, &DbLookupCombo::keyChanged, this, guard([this] { monthChosen(); }));
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    layOutColumns();
-    setupWindow(true);
 }
 
 int TForm78::month() const { return m_monthBox->currentIndex() + 1; }

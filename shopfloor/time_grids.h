@@ -11,6 +11,7 @@ class DbGrid;
 class DbLookupCombo;
 class DbText;
 class QComboBox;
+class QLayout;
 class QPushButton;
 
 // Табель (27): the monthly time grids
@@ -33,6 +34,12 @@ public:
     int year() const;
 
 private:
+    void prepareQueries();
+    QLayout* buildPeriodRow();
+    void buildGrid();
+    QLayout* buildFooter();
+    void connectSignals();
+
     void monthChosen();
     void layOutColumns();
     CellLook lookOf(int column) const;

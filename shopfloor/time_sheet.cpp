@@ -86,7 +86,20 @@ void openTotals(Dataset& report, int month, int year) {
 
 TForm19::TForm19(QWidget* parent) : FormBase(parent), m_days(31) {
     setWindowTitle(QStringLiteral("Табель по времени"));
+    QLayout* period = buildPeriodRow();
+    buildShiftPages();
+    QLayout* buttons = buildButtons();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(period);
+    layout->addWidget(m_pages);
+    layout->addLayout(buttons);
+    connectSignals();
+    layOutDays();
+    setupWindow();
+}
 
+// The month and the year shown, at the top left.
+QLayout* TForm19::buildPeriodRow() {
     m_monthBox = new QComboBox(this);
     m_monthBox->setObjectName(QStringLiteral("ComboBox1"));
     m_monthBox->addItems(monthsheet::monthNames());
@@ -99,7 +112,11 @@ TForm19::TForm19(QWidget* parent) : FormBase(parent), m_days(31) {
     period->addWidget(m_monthBox);
     period->addWidget(m_yearBox);
     period->addStretch();
+    return period;
+}
 
+// A page per shift, each with the shift's grid; the first one also carries the month's tools.
+void TForm19::buildShiftPages() {
     QList<GridColumn> columns = {{QStringLiteral("fio"), QStringLiteral("Фамилия И. О.")}};
     columns += monthsheet::dayColumns(30);
     columns.append({QStringLiteral("summ"), QStringLiteral("Итого"), 50, false, Qt::AlignCenter});
@@ -119,24 +136,29 @@ TForm19::TForm19(QWidget* parent) : FormBase(parent), m_days(31) {
         m_shiftGrids[page] = grid;
         auto* layout = new QVBoxLayout(sheet);
         layout->addWidget(grid);
-        if (page == 0) {
-            m_rebuildButton = new QPushButton(QStringLiteral("Перестроить"), sheet);
-            m_rebuildButton->setObjectName(QStringLiteral("Button1"));
-            m_exportButton = new QPushButton(QStringLiteral("Excel"), sheet);
-            m_exportButton->setObjectName(QStringLiteral("Button2"));
-            m_progress = new QProgressBar(sheet);
-            m_progress->setObjectName(QStringLiteral("PB"));
-            m_progress->setMinimum(1);
-            m_progress->hide();
-            auto* tools = new QHBoxLayout;
-            tools->addWidget(m_rebuildButton);
-            tools->addWidget(m_exportButton);
-            tools->addWidget(m_progress, 1);
-            layout->addLayout(tools);
-        }
+        if (page == 0) layout->addLayout(buildSheetTools(sheet));
         m_pages->addTab(sheet, QStringLiteral("Смена №") + QString::number(page + 1));
     }
+}
 
+// "Перестроить", "Excel" and the export's progress, under the first shift's grid.
+QLayout* TForm19::buildSheetTools(QWidget* sheet) {
+    m_rebuildButton = new QPushButton(QStringLiteral("Перестроить"), sheet);
+    m_rebuildButton->setObjectName(QStringLiteral("Button1"));
+    m_exportButton = new QPushButton(QStringLiteral("Excel"), sheet);
+    m_exportButton->setObjectName(QStringLiteral("Button2"));
+    m_progress = new QProgressBar(sheet);
+    m_progress->setObjectName(QStringLiteral("PB"));
+    m_progress->setMinimum(1);
+    m_progress->hide();
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(m_rebuildButton);
+    tools->addWidget(m_exportButton);
+    tools->addWidget(m_progress, 1);
+    return tools;
+}
+
+QLayout* TForm19::buildButtons() {
     m_refreshButton = new QPushButton(QStringLiteral("Обновить"), this);
     m_refreshButton->setObjectName(QStringLiteral("Button5"));
     m_printButton = new QPushButton(QStringLiteral("Печать"), this);
@@ -148,12 +170,10 @@ TForm19::TForm19(QWidget* parent) : FormBase(parent), m_days(31) {
     buttons->addWidget(m_printButton);
     buttons->addStretch();
     buttons->addWidget(m_exitButton);
+    return buttons;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(period);
-    layout->addWidget(m_pages);
-    layout->addLayout(buttons);
-
+void TForm19::connectSignals() {
     connect(m_monthBox, &QComboBox::currentIndexChanged, this, guard([this] { monthChosen(); }));
     connect(m_yearBox, &QComboBox::currentIndexChanged, this, guard([this] { monthChosen(); }));
     onClicked(m_refreshButton, this, [this] { refresh(); });
@@ -161,9 +181,6 @@ TForm19::TForm19(QWidget* parent) : FormBase(parent), m_days(31) {
     onClicked(m_exportButton, this, [this] { exportToSpreadsheet(); });
     onClicked(m_printButton, this, [this] { print(); });
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    layOutDays();
-    setupWindow();
 }
 
 int TForm19::month() const { return m_monthBox->currentIndex() + 1; }

@@ -10,6 +10,7 @@
 class Dataset;
 class DbGrid;
 class QComboBox;
+class QLayout;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -50,6 +51,12 @@ public:
     int year() const;
 
 private:
+    QLayout* buildPeriodRow();
+    void buildShiftPages();
+    QLayout* buildSheetTools(QWidget* sheet);
+    QLayout* buildButtons();
+    void connectSignals();
+
     void monthChosen();
     void refresh();
     void rebuild();

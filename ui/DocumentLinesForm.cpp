@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "ui/Buttons.h"
 #include "ui/DbGrid.h"
 #include "ui/DbText.h"
+#include "ui/Display.h"
 
 DocumentLinesForm::DocumentLinesForm(QWidget* parent) : FormBase(parent) {
     m_linesGrid = new DbGrid(this);
@@ -31,23 +33,47 @@ void DocumentLinesForm::buildHeader(const QString& title, std::initializer_list<
     auto* grid = new QGridLayout(m_header);
     int place = 0;
     for (const HeaderField& f : fields) {
-        auto* text = new DbText(m_header);
-        text->setObjectName(QLatin1String(f.name));
-        text->setDataSource(document, QLatin1String(f.field));
-        text->setFrameShape(QFrame::StyledPanel);
-        if (look.disabled) text->setEnabled(false);
-        if (f.minimumWidth > 0) text->setMinimumWidth(f.minimumWidth);
+        QWidget* box = nullptr;
+        if (look.filledBoxes)
+            box = headerBox(f);
+        else
+            box = headerText(f, document);
+        box->setObjectName(QLatin1String(f.name));
+        if (look.disabled) box->setEnabled(false);
+        if (f.minimumWidth > 0) box->setMinimumWidth(f.minimumWidth);
         const int row = place / look.fieldsPerRow, column = place % look.fieldsPerRow * 2;
         grid->addWidget(new QLabel(QString::fromUtf8(f.label), m_header), row, column);
-        grid->addWidget(text, row, column + 1);
-        m_headerTexts << text;
+        grid->addWidget(box, row, column + 1);
         ++place;
     }
     if (look.fieldsPerRow == 1) grid->setColumnStretch(2, 1);
 }
 
+DbText* DocumentLinesForm::headerText(const HeaderField& f, Dataset* document) {
+    auto* text = new DbText(m_header);
+    text->setDataSource(document, QLatin1String(f.field));
+    text->setFrameShape(QFrame::StyledPanel);
+    m_headerTexts << text;
+    return text;
+}
+
+QLineEdit* DocumentLinesForm::headerBox(const HeaderField& f) {
+    auto* box = new QLineEdit(m_header);
+    m_headerBoxes << box;
+    m_headerBoxFields << QLatin1String(f.field);
+    return box;
+}
+
 void DocumentLinesForm::bindHeader(Dataset* document) {
     for (DbText* text : m_headerTexts) text->setDataSource(document, text->field());
+}
+
+void DocumentLinesForm::fillHeader(const Dataset& document) {
+    const int row = document.isOpen() ? document.recNo() - 1 : -1;
+    for (int i = 0; i < m_headerBoxes.size(); ++i) {
+        const int column = row >= 0 ? document.fieldIndex(m_headerBoxFields[i]) : -1;
+        m_headerBoxes[i]->setText(column >= 0 ? formatCell(document, row, column) : QString());
+    }
 }
 
 void DocumentLinesForm::buildLayout(QWidget* aboveGrid, QList<QPushButton*> extraButtons) {
@@ -84,7 +110,10 @@ void DocumentLinesForm::followLayoutWithTab(QLayout* layout) {
         for (int i = 0; i < l->count(); ++i) {
             QLayoutItem* item = l->itemAt(i);
             if (QWidget* w = item->widget()) {
-                if (w->focusPolicy() & Qt::TabFocus) order << w;
+                if (w->focusPolicy() & Qt::TabFocus)
+                    order << w;
+                else if (w->layout())  // a box of controls, the header's text boxes
+                    collect(w->layout());
             } else if (QLayout* inner = item->layout()) {
                 collect(inner);
             }

@@ -10,6 +10,7 @@ class DbGrid;
 class DbText;
 class QGroupBox;
 class QLayout;
+class QLineEdit;
 class QPushButton;
 
 // A window over the lines of one document (a request, an order): the document's header,
@@ -36,14 +37,20 @@ protected:
     struct HeaderLook {
         int fieldsPerRow = 2;   // filled row by row, each label to the left of its box
         bool disabled = false;  // greyed, as the plant's disabled fields look
+        // Text boxes filled once as the window opens (fillHeader()) instead of labels that
+        // follow the document.
+        bool filledBoxes = false;
     };
     // Builds the header box ("GroupBox1") titled `title`. Its boxes show the fields of
-    // `document`'s current record, or nothing until bindHeader() when it is null. With one
-    // field to a row the boxes keep to the left.
+    // `document`'s current record, or nothing until bindHeader() or fillHeader() when it is
+    // null. With one field to a row the boxes keep to the left.
     void buildHeader(const QString& title, std::initializer_list<HeaderField> fields,
                      HeaderLook look, Dataset* document = nullptr);
-    // Shows the fields of `document`'s current record in the header boxes.
+    // Shows the fields of `document`'s current record in the header labels.
     void bindHeader(Dataset* document);
+    // Puts the fields of `document`'s current record, as the grids show them, into the header's
+    // text boxes; they keep what they show when the document moves on.
+    void fillHeader(const Dataset& document);
 
     // Lays the window out: the header, whatever stands between it and the grid (a caption, a
     // row with a button), the grid and the button row, the window's own buttons after
@@ -63,12 +70,16 @@ protected:
     QPushButton* exitButton() const { return m_exitButton; }
 
 private:
+    DbText* headerText(const HeaderField& f, Dataset* document);
+    QLineEdit* headerBox(const HeaderField& f);
     void layOut(QWidget* aboveGridWidget, QLayout* aboveGridLayout,
                 const QList<QPushButton*>& extraButtons);
     void followLayoutWithTab(QLayout* layout);
 
-    QGroupBox* m_header = nullptr;  // "GroupBox1"
-    QList<DbText*> m_headerTexts;
+    QGroupBox* m_header = nullptr;    // "GroupBox1"
+    QList<DbText*> m_headerTexts;     // the labels following the document
+    QList<QLineEdit*> m_headerBoxes;  // or the boxes filled as the window opens
+    QStringList m_headerBoxFields;    // the field each box shows
     DbGrid* m_linesGrid;
     QPushButton* m_addButton;     // "Добавить"
     QPushButton* m_deleteButton;  // "Удалить"

@@ -69,7 +69,7 @@ const QString linesSql = QStringLiteral(
 // ---------------------------------------------------------------------------------------------
 
 TForm51::TForm51(QWidget* parent)
-    : ListForm(DataModule6->ADO_DB, parent),
+    : ListForm(DataModule6->ADO_DB, parent, Search::None),
       m_orders(&DataModule6->ADO_DB, this),
       m_acceptedLines(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Приход ГП (51)"));
@@ -88,8 +88,6 @@ TForm51::TForm51(QWidget* parent)
     grid()->setMinimumSize(680, 380);
     addButton()->setDefault(true);
     buildLayout();
-    // The journal has no search box.
-    searchEdit()->hide();
 
     onClicked(addButton(), this, [this] { addOrder(); });
     // "Изменить" has nothing to change: an order is filled once.

@@ -1,11 +1,7 @@
 #include "warehouse/receipt_lines.h"
 
 #include <QColor>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -18,8 +14,8 @@
 #include "reference/items.h"
 #include "ui/Buttons.h"
 #include "ui/DbGrid.h"
-#include "ui/DbText.h"
 #include "ui/Guard.h"
+#include "ui/ItemQuantityPrice.h"
 #include "ui/KeyFilters.h"
 #include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
@@ -70,83 +66,51 @@ constexpr int itemPickTag = 4;
 
 }  // namespace
 
-TForm38::TForm38(QWidget* parent) : FormBase(parent), m_lines(&DataModule6->ADO_DB, this) {
+TForm38::TForm38(QWidget* parent) : DocumentLinesForm(parent), m_lines(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Ведение спецификаций (38)"));
     m_lines.setObjectName(QStringLiteral("spec_in"));
     m_lines.setSql(linesSql);
 
     // The order as the journal shows it.
-    auto* header = new QGroupBox(QStringLiteral("Приходный ордер"), this);
-    header->setObjectName(QStringLiteral("GroupBox1"));
-    auto* headerFields = new QGridLayout(header);
-    const struct {
-        const char* label;
-        const char* field;
-    } shown[] = {{"Номер:", "id"},
-                 {"Дата:", "date_in"},
-                 {"Сопроводит. док-т:", "id_accomp_doc"},
-                 {"Контрагент:", "jp_caption"},
-                 {"Спецификация:", "dep_caption"}};
-    int row = 0;
-    for (const auto& s : shown) {
-        auto* text = new DbText(header);
-        text->setObjectName(QStringLiteral("DBText%1").arg(row + 1));
-        text->setDataSource(&orders(), QLatin1String(s.field));
-        text->setFrameShape(QFrame::StyledPanel);
-        text->setMinimumWidth(300);
-        headerFields->addWidget(new QLabel(QString::fromUtf8(s.label), header), row, 0);
-        headerFields->addWidget(text, row, 1);
-        ++row;
-    }
-    headerFields->setColumnStretch(2, 1);
+    buildHeader(QStringLiteral("Приходный ордер"),
+                {{"DBText1", "Номер:", "id", 300},
+                 {"DBText2", "Дата:", "date_in", 300},
+                 {"DBText3", "Сопроводит. док-т:", "id_accomp_doc", 300},
+                 {"DBText4", "Контрагент:", "jp_caption", 300},
+                 {"DBText5", "Спецификация:", "dep_caption", 300}},
+                {.fieldsPerRow = 1}, &orders());
 
-    m_linesGrid = new DbGrid(this);
-    m_linesGrid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_linesGrid->setColumns({{QStringLiteral("marka"), QStringLiteral("ТМЦ"), 280},
+    linesGrid()->setColumns({{QStringLiteral("marka"), QStringLiteral("ТМЦ"), 280},
                              {QStringLiteral("cnt_gds"), QStringLiteral("Кол-во")},
                              {QStringLiteral("msm_caption"), QStringLiteral("Ед. изм.")},
                              {QStringLiteral("price"), QStringLiteral("Цена")},
                              {QStringLiteral("summa"), QStringLiteral("Сумма")},
                              {QStringLiteral("plus"), QStringLiteral("  ")}});
-    m_linesGrid->setMinimumSize(700, 320);
-    m_linesGrid->setRowColor([](const Dataset& ds, int row) {
+    linesGrid()->setMinimumSize(700, 320);
+    linesGrid()->setRowColor([](const Dataset& ds, int row) {
         return ds.integer(row, ds.fieldIndex(QStringLiteral("accept"))) == 0 ? pendingColour
                                                                              : QColor();
     });
-    m_linesGrid->setDataset(&m_lines);
+    linesGrid()->setDataset(&m_lines);
 
-    m_addButton = namedButton("Button1", QStringLiteral("Добавить"), this);
-    m_deleteButton = namedButton("Button3", QStringLiteral("Удалить"), this);
+    // Enter presses "Заявка", not "Добавить".
     m_purchaseButton = namedButton("Button6", QStringLiteral("Заявка"), this);
+    addButton()->setDefault(false);
     m_purchaseButton->setDefault(true);
-    m_exitButton = namedButton("Button4", QStringLiteral("Выход"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_addButton);
-    buttons->addWidget(m_deleteButton);
-    buttons->addWidget(m_purchaseButton);
-    buttons->addStretch();
-    buttons->addWidget(m_exitButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addWidget(m_linesGrid);
-    layout->addLayout(buttons);
+    buildLayout(static_cast<QWidget*>(nullptr), {m_purchaseButton});
 
-    connect(m_linesGrid, &DbGrid::rowDoubleClicked, this, guard([this] { acceptLine(); }));
-    onClicked(m_addButton, this, [this] { addLine(); });
-    onClicked(m_deleteButton, this, [this] { deleteLine(); });
+    connect(linesGrid(), &DbGrid::rowDoubleClicked, this, guard([this] { acceptLine(); }));
+    onClicked(addButton(), this, [this] { addLine(); });
+    onClicked(deleteButton(), this, [this] { deleteLine(); });
     onClicked(m_purchaseButton, this, [this] { takePurchaseLines(); });
-    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
     setupWindow(true);
 }
 
 void TForm38::showLinesOf(const Dataset& journal) {
     Tag = 1;
     m_orderId = journal.field(QStringLiteral("id")).asInteger();
-    const auto release = qScopeGuard([this] { m_lines.close(); });
-    m_lines.close();
     m_lines.setParam(QStringLiteral("id_stock_in"), m_orderId);
-    m_lines.open();
-    showModal();
+    showLines(m_lines, true);
     // In its order and at its place.
     if (orders().isOpen()) behaviours::reopenKeepingPlace(orders());
 }
@@ -191,30 +155,15 @@ void TForm38::deleteLine() {
 
 TForm40::TForm40(QWidget* parent) : EditForm(parent) {
     setWindowTitle(QStringLiteral("Ведение спецификации (40)"));
-    m_orderBox = new QGroupBox(QStringLiteral("Приходный ордер № "), this);
-    m_orderBox->setObjectName(QStringLiteral("GroupBox1"));
-    m_itemRow = new PickerRow(QStringLiteral("Edit2"), QStringLiteral("Button5"), m_orderBox);
-    m_itemRow->edit()->setMinimumWidth(300);
-    m_quantityEdit = new QLineEdit(m_orderBox);
-    m_quantityEdit->setObjectName(QStringLiteral("Edit3"));
-    m_unitLabel = new QLabel(m_orderBox);
-    m_unitLabel->setObjectName(QStringLiteral("Label5"));
-    m_priceEdit = new QLineEdit(m_orderBox);
-    m_priceEdit->setObjectName(QStringLiteral("Edit4"));
-    installDecimalFilter(m_quantityEdit);
-    installDecimalFilter(m_priceEdit);
+    // The numbers keep the point or comma as typed.
+    m_lineBox = new ItemQuantityPrice(
+        QStringLiteral("Приходный ордер № "),
+        {.itemCaption = QStringLiteral("ТМЦ:"), .unitLabel = "Label5", .priceEdit = "Edit4"},
+        DecimalPoint::AsTyped, this);
+    buildLayout(m_lineBox, QStringLiteral("Button1"), QStringLiteral("Button2"));
+    setInitialFocus(m_lineBox->itemRow()->edit());
 
-    auto* quantityRow = new QHBoxLayout;
-    quantityRow->addWidget(m_quantityEdit);
-    quantityRow->addWidget(m_unitLabel);
-    auto* fields = new QFormLayout(m_orderBox);
-    fields->addRow(QStringLiteral("ТМЦ:"), m_itemRow);
-    fields->addRow(QStringLiteral("Количество:"), quantityRow);
-    fields->addRow(QStringLiteral("Цена:"), m_priceEdit);
-    buildLayout(m_orderBox, QStringLiteral("Button1"), QStringLiteral("Button2"));
-    setInitialFocus(m_itemRow->edit());
-
-    onClicked(m_itemRow->button(), this, [this] { pickItem(); });
+    onClicked(m_lineBox->itemRow()->button(), this, [this] { pickItem(); });
     TForm3::registerPick(itemPickTag, [this](const Dataset& item) { takeItem(item); });
     setupWindow(true);
 }
@@ -222,29 +171,27 @@ TForm40::TForm40(QWidget* parent) : EditForm(parent) {
 void TForm40::openForOrder(qint64 orderId) {
     Tag = 1;
     m_orderId = orderId;
-    m_itemRow->clear();
-    m_quantityEdit->clear();
-    m_priceEdit->clear();
-    m_orderBox->setTitle(QStringLiteral("Приходный ордер № ") + QString::number(orderId));
+    m_lineBox->startLine(orderId);
 }
 
-void TForm40::closed() { m_unitLabel->clear(); }
+// Nothing of the last line stays in the boxes, its item's unit neither.
+void TForm40::closed() { m_lineBox->startLine(m_orderId); }
 
 // Every item but the products and the placeholder: materials, blanks and paints arrive.
 void TForm40::pickItem() { Form3->pickItem(itemPickTag, itemPickSql); }
 
 void TForm40::takeItem(const Dataset& item) {
-    m_itemRow->setText(item.field(QStringLiteral("marka")).asString().trimmed());
+    m_lineBox->showItem(item.field(QStringLiteral("marka")).asString().trimmed(),
+                        item.field(QStringLiteral("s_identification")).asString().trimmed());
     m_itemId = item.field(QStringLiteral("id")).asInteger();
     m_unitId = item.field(QStringLiteral("id_msm")).asInteger();
-    m_unitLabel->setText(item.field(QStringLiteral("s_identification")).asString().trimmed());
 }
 
 bool TForm40::save() {
-    if (!behaviours::allFilled({m_itemRow->text(), m_quantityEdit->text(), m_priceEdit->text()}))
-        return false;
-    const Decimal quantity = Decimal::typed(m_quantityEdit->text(), QStringLiteral("Количество"));
-    const Decimal price = Decimal::typed(m_priceEdit->text(), QStringLiteral("Цена"));
+    if (!m_lineBox->allFilled()) return false;
+    // The quantity is checked first.
+    const Decimal quantity = m_lineBox->quantity();
+    const Decimal price = m_lineBox->price();
     warehouse::addReceiptLine(db(), m_orderId, m_itemId, m_unitId, quantity, price);
     return true;
 }

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "ui/DocumentLinesForm.h"
 #include "ui/EditForm.h"
 #include "ui/FormBase.h"
 
 class DbGrid;
-class DbText;
-class PickerRow;
-class QGroupBox;
-class QLabel;
+class ItemQuantityPrice;
 class QLineEdit;
 class QPushButton;
 
@@ -18,7 +16,7 @@ class QPushButton;
 // added to the order's warehouse, and the new average price goes to every warehouse row of the
 // item and to the item's cost price. An accepted line is final; a wrong line not yet accepted
 // is deleted and entered again.
-class TForm38 : public FormBase {
+class TForm38 : public DocumentLinesForm {
     Q_OBJECT
 public:
     explicit TForm38(QWidget* parent = nullptr);
@@ -34,13 +32,10 @@ private:
     void addLine();
     void takePurchaseLines();
 
+    // "DBText1".."DBText5" in the header: the journal's order
     qint64 m_orderId = 0;           // id_stock_in: the order shown
     Dataset m_lines;                // "spec_in"
-    DbGrid* m_linesGrid;            // "DBGridEh1"
-    QPushButton* m_addButton;       // "Button1": "Добавить"
-    QPushButton* m_deleteButton;    // "Button3": "Удалить"
-    QPushButton* m_purchaseButton;  // "Button6": "Заявка"
-    QPushButton* m_exitButton;      // "Button4": "Выход"
+    QPushButton* m_purchaseButton;  // "Button6": "Заявка", after "Удалить"; the default
 };
 
 // Ведение спецификации (40)
@@ -61,13 +56,11 @@ private:
     void takeItem(const Dataset& item);
 
     qint64 m_orderId = 0;
-    qint64 m_itemId = 0;        // id_gds: the item picked
-    qint64 m_unitId = 0;        // id_msm: its unit
-    QGroupBox* m_orderBox;      // "GroupBox1": "Приходный ордер № ..."
-    PickerRow* m_itemRow;       // "Edit2" with "Button5": "ТМЦ:"
-    QLineEdit* m_quantityEdit;  // "Edit3": "Количество:"
-    QLabel* m_unitLabel;        // "Label5": the item's unit
-    QLineEdit* m_priceEdit;     // "Edit4": "Цена:"
+    qint64 m_itemId = 0;  // id_gds: the item picked
+    qint64 m_unitId = 0;  // id_msm: its unit
+    // "GroupBox1": "Приходный ордер № ...", the item ("Edit2" with "Button5", "ТМЦ:"), the
+    // quantity ("Edit3") with the item's unit ("Label5") and the price ("Edit4")
+    ItemQuantityPrice* m_lineBox;
 };
 
 // Заявки на закупку (65)

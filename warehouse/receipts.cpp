@@ -39,7 +39,8 @@ qint64 acceptedLinesOf(Dataset& acceptedLines, qint64 order) {
 }  // namespace
 
 TForm37::TForm37(QWidget* parent)
-    : ListForm(DataModule6->ADO_DB, parent), m_acceptedLines(&DataModule6->ADO_DB, this) {
+    : ListForm(DataModule6->ADO_DB, parent, Search::None),
+      m_acceptedLines(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Приходные ордера (37)"));
     m_acceptedLines.setObjectName(QStringLiteral("cnt_order_in"));
     m_acceptedLines.setSql(
@@ -75,8 +76,6 @@ TForm37::TForm37(QWidget* parent)
                    QStringLiteral("dep_caption ASC, date_in DESC")}}});
     addButton()->setDefault(true);
     buildLayout();
-    // The journal has no search.
-    searchEdit()->hide();
 
     onClicked(addButton(), this, [this] { addOrder(); });
     onClicked(editButton(), this, [this] { editOrder(); });

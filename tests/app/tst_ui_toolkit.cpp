@@ -156,6 +156,7 @@ private slots:
 
     void linesWindowTabFollowsLayout();
     void linesWindowShownForLooking();
+    void linesWindowFilledHeader();
     void itemBoxRowOfTheWindowInTabOrder();
     void listWithoutSearchPicks();
 
@@ -978,6 +979,43 @@ void TestUiToolkit::linesWindowShownForLooking() {
     QVERIFY_THROWS_EXCEPTION(InputError, w.showLines(lines, false));
     QVERIFY(!lines.isOpen());
     QVERIFY(w.addButton()->isEnabled() && w.deleteButton()->isEnabled());
+}
+
+// Text boxes filled as the window opens: the record's fields as the grids show them, kept when
+// the document moves on; Tab starts in the header, where the boxes stand.
+void TestUiToolkit::linesWindowFilledHeader() {
+    struct FilledWindow : DocumentLinesForm {
+        FilledWindow() {
+            buildHeader(QStringLiteral("Документ"),
+                        {{"DBEdit1", "Номер:", "id"},
+                         {"DBEdit2", "Дата:", "made"},
+                         {"DBEdit3", "Кол-во:", "qty"}},
+                        {.fieldsPerRow = 2, .disabled = true, .filledBoxes = true});
+            buildLayout(new QLabel(QStringLiteral("Строки:"), this));
+        }
+        using DocumentLinesForm::fillHeader;
+        using DocumentLinesForm::linesGrid;
+    } w;
+    const auto box = [&w](const char* name) {
+        return w.findChild<QLineEdit*>(QLatin1String(name));
+    };
+    auto ds = parts(QStringLiteral("id"));
+    w.fillHeader(*ds);
+    QCOMPARE(QStringList({box("DBEdit1")->text(), box("DBEdit2")->text(), box("DBEdit3")->text()}),
+             QStringList({"1", "05.03.2024", "12,5"}));
+    QVERIFY(!box("DBEdit1")->isEnabled());
+    ds->setRecNo(4);  // no quantity
+    QCOMPARE(box("DBEdit1")->text(), QStringLiteral("1"));
+    w.fillHeader(*ds);
+    QCOMPARE(box("DBEdit2")->text(), QStringLiteral("29.02.2024"));
+    QVERIFY(box("DBEdit3")->text().isEmpty());
+    ds->close();
+    w.fillHeader(*ds);
+    QVERIFY(box("DBEdit1")->text().isEmpty());
+
+    const QList<QWidget*> chain = tabChain(&w);
+    QCOMPARE(chain.mid(0, 4),
+             (QList<QWidget*>{box("DBEdit1"), box("DBEdit2"), box("DBEdit3"), w.linesGrid()}));
 }
 
 // A row the window puts before the price is reached by Tab in its place; a new line empties
