@@ -4,6 +4,7 @@
 #include "data/Params.h"
 #include "data/Rows.h"
 #include "data/Transaction.h"
+#include "plant/OneStatement.h"
 #include "plant/states.h"
 
 namespace purchasing {
@@ -92,19 +93,13 @@ Outcome changeLine(odbc::Connection& db, const QString& sql, qint64 line, const 
 }  // namespace
 
 Result<qint64> addRequest(odbc::Connection& db, const RequestHeader& header) {
-    Transaction t(db);
-    const Rows made = Rows::select(db, addRequestSql, headerParams(header));
-    t.commit();
-    return {Outcome::done(), made.id(0, QStringLiteral("id"))};
+    return plant::insertRow(db, addRequestSql, headerParams(header));
 }
 
 Outcome changeRequest(odbc::Connection& db, qint64 request, const RequestHeader& header) {
-    Transaction t(db);
     Params p = headerParams(header);
     p.id(QStringLiteral("request"), request);
-    runStatement(db, changeRequestSql, p);
-    t.commit();
-    return Outcome::done();
+    return plant::runAlone(db, changeRequestSql, p);
 }
 
 Outcome deleteRequest(odbc::Connection& db, qint64 request) {

@@ -2,12 +2,10 @@
 
 #include <QRegularExpression>
 
-#include "data/Command.h"
 #include "data/DbError.h"
 #include "data/Decimal.h"
 #include "data/Params.h"
-#include "data/Rows.h"
-#include "data/Transaction.h"
+#include "plant/OneStatement.h"
 
 namespace reference {
 
@@ -134,23 +132,11 @@ DELETE FROM mnf_operation.operation WHERE id = :id)sql");
 
 // ---- the one-row writes every editor shares ----
 
-// A new row from checked values; the statement returns the row's key.
-Result<qint64> insertRow(odbc::Connection& db, const QString& sql, const Params& values) {
-    Transaction t(db);
-    const Rows row = Rows::select(db, sql, values);
-    const qint64 id = row.id(0, QStringLiteral("id"));
-    t.commit();
-    return {Outcome::done(), id};
-}
-
 // The same values over the row `id` (a row deleted meanwhile changes nothing, as it always
 // has).
 Outcome updateRow(odbc::Connection& db, const QString& sql, Params values, qint64 id) {
     values.id(QStringLiteral("id"), id);
-    Transaction t(db);
-    runStatement(db, sql, values);
-    t.commit();
-    return Outcome::done();
+    return plant::runAlone(db, sql, values);
 }
 
 Outcome deleteRow(odbc::Connection& db, const QString& sql, qint64 id) {
@@ -297,7 +283,7 @@ Params operationValues(const Operation& o) {
 // ---- contractors ----
 
 Result<qint64> addContractor(odbc::Connection& db, const Contractor& contractor) {
-    return insertRow(db, addContractorSql, contractorValues(contractor));
+    return plant::insertRow(db, addContractorSql, contractorValues(contractor));
 }
 
 Outcome changeContractor(odbc::Connection& db, qint64 id, const Contractor& contractor) {
@@ -317,7 +303,7 @@ const QStringList& warehouseKindCaptions() {
 }
 
 Result<qint64> addDepartment(odbc::Connection& db, const Department& department) {
-    return insertRow(db, addDepartmentSql, departmentValues(department));
+    return plant::insertRow(db, addDepartmentSql, departmentValues(department));
 }
 
 Outcome changeDepartment(odbc::Connection& db, qint64 id, const Department& department) {
@@ -331,7 +317,7 @@ Outcome deleteDepartment(odbc::Connection& db, qint64 id) {
 // ---- positions ----
 
 Result<qint64> addPosition(odbc::Connection& db, const Position& position) {
-    return insertRow(db, addPositionSql, positionValues(position));
+    return plant::insertRow(db, addPositionSql, positionValues(position));
 }
 
 Outcome changePosition(odbc::Connection& db, qint64 id, const Position& position) {
@@ -345,7 +331,7 @@ Outcome deletePosition(odbc::Connection& db, qint64 id) {
 // ---- roles ----
 
 Result<qint64> addRole(odbc::Connection& db, const Role& role) {
-    return insertRow(db, addRoleSql, roleValues(role));
+    return plant::insertRow(db, addRoleSql, roleValues(role));
 }
 
 Outcome changeRole(odbc::Connection& db, qint64 id, const Role& role) {
@@ -355,7 +341,7 @@ Outcome changeRole(odbc::Connection& db, qint64 id, const Role& role) {
 // ---- kinds of nomenclature ----
 
 Result<qint64> addNomenclatureKind(odbc::Connection& db, const NomenclatureKind& kind) {
-    return insertRow(db, addKindSql, kindValues(kind));
+    return plant::insertRow(db, addKindSql, kindValues(kind));
 }
 
 Outcome changeNomenclatureKind(odbc::Connection& db, qint64 id, const NomenclatureKind& kind) {
@@ -369,7 +355,7 @@ Outcome deleteNomenclatureKind(odbc::Connection& db, qint64 id) {
 // ---- people ----
 
 Result<qint64> addPerson(odbc::Connection& db, const Person& person) {
-    return insertRow(db, addPersonSql, personValues(person));
+    return plant::insertRow(db, addPersonSql, personValues(person));
 }
 
 Outcome changePerson(odbc::Connection& db, qint64 id, const Person& person) {
@@ -381,7 +367,7 @@ Outcome deletePerson(odbc::Connection& db, qint64 id) { return deleteRow(db, del
 // ---- items ----
 
 Result<qint64> addItem(odbc::Connection& db, const Item& item) {
-    return insertRow(db, addItemSql, itemValues(item));
+    return plant::insertRow(db, addItemSql, itemValues(item));
 }
 
 Outcome changeItem(odbc::Connection& db, qint64 id, const Item& item) {
@@ -393,7 +379,7 @@ Outcome deleteItem(odbc::Connection& db, qint64 id) { return deleteRow(db, delet
 // ---- operation types ----
 
 Result<qint64> addOperationType(odbc::Connection& db, const OperationType& type) {
-    return insertRow(db, addTypeSql, typeValues(type));
+    return plant::insertRow(db, addTypeSql, typeValues(type));
 }
 
 Outcome changeOperationType(odbc::Connection& db, qint64 id, const OperationType& type) {
@@ -407,7 +393,7 @@ Outcome deleteOperationType(odbc::Connection& db, qint64 id) {
 // ---- processes ----
 
 Result<qint64> addProcess(odbc::Connection& db, const Process& process) {
-    return insertRow(db, addProcessSql, processValues(process));
+    return plant::insertRow(db, addProcessSql, processValues(process));
 }
 
 Outcome changeProcess(odbc::Connection& db, qint64 id, const Process& process) {
@@ -423,7 +409,7 @@ Outcome deleteProcess(odbc::Connection& db, qint64 id) {
 Result<qint64> addOperation(odbc::Connection& db, qint64 process, const Operation& operation) {
     Params p = operationValues(operation);
     p.id(QStringLiteral("process"), process);
-    return insertRow(db, addOperationSql, p);
+    return plant::insertRow(db, addOperationSql, p);
 }
 
 Outcome changeOperation(odbc::Connection& db, qint64 id, const Operation& operation) {

@@ -4,6 +4,7 @@
 #include "data/Params.h"
 #include "data/Rows.h"
 #include "data/Transaction.h"
+#include "plant/OneStatement.h"
 #include "plant/states.h"
 #include "plant/stock.h"
 
@@ -181,19 +182,13 @@ bool closeRequestIfAllShipped(odbc::Connection& db, qint64 request) {
 }  // namespace
 
 Result<qint64> createRequest(odbc::Connection& db, const RequestHeader& header) {
-    Transaction t(db);
-    const Rows made = Rows::select(db, createRequestSql, headerParams(header));
-    t.commit();
-    return {Outcome::done(), made.id(0, QStringLiteral("id"))};
+    return plant::insertRow(db, createRequestSql, headerParams(header));
 }
 
 Outcome changeRequest(odbc::Connection& db, qint64 request, const RequestHeader& header) {
     Params p = headerParams(header);
     p.id(QStringLiteral("request"), request);
-    Transaction t(db);
-    runStatement(db, changeRequestSql, p);
-    t.commit();
-    return Outcome::done();
+    return plant::runAlone(db, changeRequestSql, p);
 }
 
 Result<qint64> addGoods(odbc::Connection& db, const Goods& goods) {

@@ -6,6 +6,7 @@
 #include "data/Params.h"
 #include "data/Rows.h"
 #include "data/Transaction.h"
+#include "plant/OneStatement.h"
 #include "plant/states.h"
 #include "plant/stock.h"
 
@@ -239,19 +240,13 @@ QString notEnoughToTransfer() { return QStringLiteral("Недостаточно 
 // ---- Receipt orders -------------------------------------------------------------------------
 
 Result<qint64> addReceiptOrder(odbc::Connection& db, const ReceiptOrder& header) {
-    Transaction t(db);
-    const Rows added = Rows::select(db, addOrderSql, headerParams(header));
-    t.commit();
-    return {Outcome::done(), added.id(0, QStringLiteral("id"))};
+    return plant::insertRow(db, addOrderSql, headerParams(header));
 }
 
 Outcome changeReceiptOrder(odbc::Connection& db, qint64 order, const ReceiptOrder& header) {
-    Transaction t(db);
     Params p = headerParams(header);
     p.id(QStringLiteral("order"), order);
-    runStatement(db, changeOrderSql, p);
-    t.commit();
-    return Outcome::done();
+    return plant::runAlone(db, changeOrderSql, p);
 }
 
 Outcome deleteReceiptOrder(odbc::Connection& db, qint64 order) {
@@ -364,10 +359,7 @@ Result<qint64> addProductionReceipt(odbc::Connection& db, const QDate& date, qin
     p.date(QStringLiteral("date"), date)
         .id(QStringLiteral("department"), department)
         .id(QStringLiteral("warehouse"), warehouse);
-    Transaction t(db);
-    const Rows added = Rows::select(db, addProductionReceiptSql, p);
-    t.commit();
-    return {Outcome::done(), added.id(0, QStringLiteral("id"))};
+    return plant::insertRow(db, addProductionReceiptSql, p);
 }
 
 Outcome deleteProductionReceipt(odbc::Connection& db, qint64 order) {
