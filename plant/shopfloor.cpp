@@ -258,12 +258,12 @@ void divideRecord(odbc::Connection& db, qint64 record) {
     t.commit();
 }
 
+// A clean-up after a record that is saved already: one statement on its own, so a link lost on
+// the way is not told as the record's changes being lost.
 void dropBrigade(odbc::Connection& db, qint64 record) {
-    Transaction t(db);
     Params p;
     p.id(QStringLiteral("record"), record);
     runStatement(db, dropBrigadeSql, p);
-    t.commit();
 }
 
 }  // namespace shopfloor

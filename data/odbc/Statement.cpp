@@ -67,6 +67,10 @@ Statement::~Statement() {
 void Statement::fail(const QString& fallback) {
     DbError error = detail::diagnostics(SQL_HANDLE_STMT, m_stmt, fallback);
     m_connection.noteError(error);
+    // With values bound inside a transaction the driver first sets a savepoint; a link already
+    // gone then fails as "internal SAVEPOINT failed" with no connection state of its own.
+    if (!error.isConnectionLost() && m_connection.isDead())
+        error = DbError(error.message(), QStringLiteral("08S01"), error.nativeCode());
     if (error.isConnectionLost()) {
         // The driver's words say the same whatever happened; what the user is told depends on
         // whether a transaction was open (then nothing of it is kept) - Dataset and Command

@@ -360,7 +360,8 @@ bool Harness::point(const Action& action, const Run& reference, Cut cut, int k, 
     });
     if (saved && !unchanged) {
         if (toldNotSaved) {
-            *why = QStringLiteral("saved, but the user was told it was not");
+            *why = QStringLiteral("saved, but the user was told it was not: ") +
+                   run.boxes.join(QStringLiteral(" | "));
             return false;
         }
         if (cut == Cut::Idle && run.boxes != reference.boxes) {
