@@ -19,6 +19,10 @@ bool hasNonZeroDigit(const QString& t) {
 
 }  // namespace
 
+double round4(double value) { return std::round(value * 10000.0) / 10000.0; }
+
+double round2(double value) { return std::round(value * 100.0) / 100.0; }
+
 Decimal::Decimal(qint64 whole) : m_text(QString::number(whole)) {}
 
 Decimal Decimal::typed(const QString& text, const QString& box, Sign sign) {

@@ -5,6 +5,11 @@
 // A number for the plant's numeric columns, kept as its exact decimal text ("-12.5") so that
 // nothing typed or stored passes through a binary double on its way to the server. A value read
 // from a box remembers the box's caption, so that a refusal at any later point can name it.
+// Money and quantities rounded half away from zero, as the server rounds numeric: to 4 places
+// (the numeric(15,4) columns; a shortage of 0.00004 is none) and to 2 (kopecks).
+double round4(double value);
+double round2(double value);
+
 class Decimal {
 public:
     enum class Sign { Any, NonNegative };

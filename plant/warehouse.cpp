@@ -140,8 +140,6 @@ UPDATE mnf_app.app_spec SET accept_stock = :received, id_stock_in = :order WHERE
 const QString workRecordsReceivedSql = QStringLiteral(R"sql(
 UPDATE accounts_dep.smena SET ok = :received WHERE id_doc_item = :line)sql");
 
-double round4(double value) { return std::round(value * 10000.0) / 10000.0; }
-
 // A material's average keeps fifteen significant digits, as the stock rows have always held
 // it; the next acceptance averages over it again.
 Decimal averageValue(double value) {

@@ -33,10 +33,6 @@ RequestLine RequestLine::current(const Dataset& lines) {
     return l;
 }
 
-double round4(double value) { return std::round(value * 10000.0) / 10000.0; }
-
-double round2(double value) { return std::round(value * 100.0) / 100.0; }
-
 const QString processesWithBlankPriceSql = QStringLiteral(
     "SELECT pt.*, s.price, ii.marka, ii.id_type FROM mnf_proc_tech.proc_tech pt left join "
     "stk_stocks.stock s on s.id_ii = pt.id_gds left join cmn_inventory_items.inventory_items ii "

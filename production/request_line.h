@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include "data/Decimal.h"
+
 class Dataset;
 
 // One request line as the line view of the reserve lists it (the data module's app_spec, and
@@ -32,10 +34,6 @@ struct RequestLine {
     // The current row; an empty or closed list gives a line with id 0.
     static RequestLine current(const Dataset& lines);
 };
-
-// Shortages are compared at 4 decimal places: 0.00004 is no shortage.
-double round4(double value);
-double round2(double value);
 
 // The technological processes of an item (parameter id_ii) with the blank they start from
 // (id_gds) and a stock price of that blank (price).

@@ -134,8 +134,9 @@ void TForm34::editContractor() {
 }
 
 void TForm34::deleteContractor() {
-    deleteListed(contractors(),
-                 [](qint64 id) { return reference::deleteContractor(DataModule6->ADO_DB, id); });
+    behaviours::deleteCurrent(contractors(), [](qint64 id) {
+        return reference::deleteContractor(DataModule6->ADO_DB, id);
+    });
 }
 
 void TForm34::showFromMenu() {

@@ -57,8 +57,9 @@ void TForm30::editDepartment() {
 }
 
 void TForm30::deleteDepartment() {
-    deleteListed(DataModule6->department,
-                 [](qint64 id) { return reference::deleteDepartment(DataModule6->ADO_DB, id); });
+    behaviours::deleteCurrent(DataModule6->department, [](qint64 id) {
+        return reference::deleteDepartment(DataModule6->ADO_DB, id);
+    });
 }
 
 void TForm30::showFromMenu() {

@@ -15,6 +15,7 @@
 #include "ui/DbLookupCombo.h"
 #include "ui/Guard.h"
 #include "ui/KeyFilters.h"
+#include "ui/ListBehaviours.h"
 #include "ui/Messages.h"
 
 namespace {
@@ -248,7 +249,8 @@ void TForm3::pickCurrent() {
 }
 
 void TForm3::deleteItem() {
-    deleteListed(items(), [](qint64 id) { return reference::deleteItem(DataModule6->ADO_DB, id); });
+    behaviours::deleteCurrent(
+        items(), [](qint64 id) { return reference::deleteItem(DataModule6->ADO_DB, id); });
 }
 
 void TForm3::showProcesses() {

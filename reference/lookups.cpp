@@ -16,16 +16,6 @@ qint64 lookupKey(const DbLookupCombo* box) {
     return ok && id > 0 ? id : 0;
 }
 
-bool deleteListed(Dataset& list, const std::function<Outcome(qint64 id)>& remove,
-                  const QString& question) {
-    if (list.isEmpty()) return false;
-    if (!Messages::confirmDelete(question)) return false;
-    const int recNo = list.recNo();
-    const bool done = shown(remove(list.field(QStringLiteral("id")).asInteger()));
-    behaviours::reopenAt(list, recNo);
-    return done;
-}
-
 QString captionStartsWith(const QString& typed) {
     return QStringLiteral("s_caption like '") + typed + QStringLiteral("%'");
 }

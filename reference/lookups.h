@@ -18,12 +18,6 @@ extern const QString departmentsByNameSql;
 // The key of a lookup box as the reference rows keep it; a box never chosen is 0.
 qint64 lookupKey(const DbLookupCombo* box);
 
-// The delete question ("Удаление", Yes/No) and, on Yes, `remove` for the key of the list's
-// current record; the list then reopens at the same place. False when the list was empty or
-// the user said No.
-bool deleteListed(Dataset& list, const std::function<Outcome(qint64 id)>& remove,
-                  const QString& question = QStringLiteral("Удалить строку?"));
-
 // The search of the lists by the start of the name (the typed text comes with its quotes
 // doubled).
 QString captionStartsWith(const QString& typed);

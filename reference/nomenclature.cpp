@@ -64,7 +64,7 @@ void TForm28::editKind() {
 }
 
 void TForm28::deleteKind() {
-    deleteListed(kinds(), [](qint64 id) {
+    behaviours::deleteCurrent(kinds(), [](qint64 id) {
         return reference::deleteNomenclatureKind(DataModule6->ADO_DB, id);
     });
 }

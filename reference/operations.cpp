@@ -82,8 +82,9 @@ void TForm8::editOrPick() {
 }
 
 void TForm8::deleteType() {
-    deleteListed(DataModule6->operation_type,
-                 [](qint64 id) { return reference::deleteOperationType(DataModule6->ADO_DB, id); });
+    behaviours::deleteCurrent(DataModule6->operation_type, [](qint64 id) {
+        return reference::deleteOperationType(DataModule6->ADO_DB, id);
+    });
 }
 
 TForm9::TForm9(QWidget* parent) : EditForm(parent) {

@@ -103,7 +103,7 @@ void TForm5::editPerson() {
 
 // A refusal (the person is referenced) ends in the error display; the list stays as it was.
 void TForm5::deletePerson() {
-    deleteListed(
+    behaviours::deleteCurrent(
         workers(), [](qint64 id) { return reference::deletePerson(DataModule6->ADO_DB, id); },
         QStringLiteral("Удалить работника?"));
 }

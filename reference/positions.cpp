@@ -50,8 +50,9 @@ void TForm26::editPosition() {
 }
 
 void TForm26::deletePosition() {
-    deleteListed(DataModule6->staffpos,
-                 [](qint64 id) { return reference::deletePosition(DataModule6->ADO_DB, id); });
+    behaviours::deleteCurrent(DataModule6->staffpos, [](qint64 id) {
+        return reference::deletePosition(DataModule6->ADO_DB, id);
+    });
 }
 
 TForm27::TForm27(QWidget* parent) : EditForm(parent), m_departments(&DataModule6->ADO_DB, this) {

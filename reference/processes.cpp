@@ -129,7 +129,7 @@ void TForm4::editProcess() {
 
 void TForm4::deleteProcess() {
     // The database removes or refuses the operations of the process.
-    deleteListed(
+    behaviours::deleteCurrent(
         DataModule6->proc_tech,
         [](qint64 id) { return reference::deleteProcess(DataModule6->ADO_DB, id); },
         processDeleteQuestion);
@@ -389,7 +389,7 @@ void TForm33::editOperation() {
 }
 
 void TForm33::deleteOperation() {
-    deleteListed(
+    behaviours::deleteCurrent(
         DataModule6->operation,
         [](qint64 id) { return reference::deleteOperation(DataModule6->ADO_DB, id); },
         processDeleteQuestion);

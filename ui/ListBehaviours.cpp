@@ -4,15 +4,14 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
-#include "data/Command.h"
 #include "data/Dataset.h"
 #include "data/SqlParams.h"
-#include "data/Transaction.h"
 #include "ui/DbGrid.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/FormBase.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
+#include "ui/Refusal.h"
 
 namespace behaviours {
 
@@ -117,23 +116,14 @@ void reopenAt(Dataset& dataset, int recNo) {
 
 void reopenKeepingPlace(Dataset& dataset) { reopenAt(dataset, dataset.recNo()); }
 
-void execute(odbc::Connection& db, const QString& statements) {
-    Transaction t(db);
-    runStatement(db, statements);
-    t.commit();
-}
-
-bool deleteCurrent(odbc::Connection& db, Dataset& list, const QString& table,
-                   const QString& question, const QStringList& extraStatements) {
+bool deleteCurrent(Dataset& list, const std::function<Outcome(qint64 id)>& remove,
+                   const QString& question) {
     if (list.isEmpty()) return false;
     if (!Messages::confirmDelete(question)) return false;
     const int recNo = list.recNo();
-    QString text = QStringLiteral("delete from ") + table + QStringLiteral(" where id=") +
-                   QString::number(list.field(QStringLiteral("id")).asInteger());
-    for (const QString& extra : extraStatements) text += QLatin1Char(';') + extra;
-    execute(db, text);
+    const bool done = shown(remove(list.field(QStringLiteral("id")).asInteger()));
     reopenAt(list, recNo);
-    return true;
+    return done;
 }
 
 bool allFilled(const QStringList& texts) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "plant/Outcome.h"
+
 class Dataset;
 class DbGrid;
 namespace odbc {
@@ -48,15 +50,11 @@ void installTitleSort(DbGrid* grid, QMap<QString, TitleSort> sortable);
 void reopenAt(Dataset& dataset, int recNo);
 void reopenKeepingPlace(Dataset& dataset);
 
-// Asks the delete question ("Удаление", Yes/No) and on Yes deletes the current record of the
-// list from the table together with the extra statements, all in one transaction, and reopens
-// the list at the same place. False when the user said No or the list was empty.
-bool deleteCurrent(odbc::Connection& db, Dataset& list, const QString& table,
-                   const QString& question = QStringLiteral("Удалить строку?"),
-                   const QStringList& extraStatements = {});
-
-// Runs built statements on the connection in one transaction.
-void execute(odbc::Connection& db, const QString& statements);
+// The delete question ("Удаление", Yes/No) and, on Yes, `remove` (the delete action) for the
+// key of the list's current record; the list then reopens at the same place and a refusal is
+// shown. False when the list was empty, the user said No or the action refused.
+bool deleteCurrent(Dataset& list, const std::function<Outcome(qint64 id)>& remove,
+                   const QString& question = QStringLiteral("Удалить строку?"));
 
 // The common check of the edit windows: shows "Все поля должны быть заполнены!" and returns
 // false when any of the texts is empty after trimming.

@@ -51,12 +51,6 @@ void ListForm::installSearch(std::function<QString(const QString&)> filterText,
         m_searchEdit, [this] { return listDataset(); }, keys);
 }
 
-bool ListForm::deleteCurrent(const QString& table, const QString& question,
-                             const QStringList& extraStatements) {
-    Dataset* list = listDataset();
-    return list && behaviours::deleteCurrent(m_db, *list, table, question, extraStatements);
-}
-
 void ListForm::pickFor(int callerTag) {
     if (!m_picking) {
         m_workDefault = nullptr;

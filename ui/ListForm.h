@@ -40,10 +40,6 @@ protected:
     // with its quotes doubled). Only for a list with a search box.
     void installSearch(std::function<QString(const QString&)> filterText,
                        behaviours::SearchKeys keys);
-    // The delete question and the delete of the current row, on the window's connection.
-    bool deleteCurrent(const QString& table,
-                       const QString& question = QStringLiteral("Удалить строку?"),
-                       const QStringList& extraStatements = {});
 
     odbc::Connection& db() const { return m_db; }
     // Null in a list without a search box.
