@@ -45,8 +45,11 @@ const QString proc_tech = QStringLiteral(
 const QString stock = QStringLiteral(
     R"sql(select s.*, (s.count-s.reserve) as balance, ii.marka as ii_caption, d.s_caption d_caption from stk_stocks.stock s, cmn_inventory_items.inventory_items ii, cmn_department.department d where s.id_ii = ii.id and s.id_stock =d.id and (d."type" =2 or d."type" =1))sql");
 
+// An order into a finished-goods or blanks warehouse is a receipt from production: its
+// id_jur_pers is the handing-over department, as the finished-goods journal reads it, not a
+// contractor. Only raw-materials warehouses receive from suppliers.
 const QString stock_in = QStringLiteral(
-    R"sql(select si.*, jp.s_full_caption as jp_caption, d.s_caption as dep_caption, (select count(si2.id) from stk_stocks.spec_in si2 where si2.accept = false and si.id=si2.id_stock_in) as cnt_accept from stk_stocks.stock_in si, cmn_contractor.jur_person jp, cmn_department.department d where si.id_jur_pers = jp.id and si.id_department = d.id and d."type" <>0 group by si.id, jp.s_full_caption, d.s_caption order by si.date_in desc, si.id)sql");
+    R"sql(select si.*, case when d."type" in (0, 1) then pd.s_caption else jp.s_full_caption end as jp_caption, d.s_caption as dep_caption, (select count(si2.id) from stk_stocks.spec_in si2 where si2.accept = false and si.id=si2.id_stock_in) as cnt_accept from stk_stocks.stock_in si join cmn_department.department d on si.id_department = d.id left join cmn_contractor.jur_person jp on jp.id = si.id_jur_pers left join cmn_department.department pd on pd.id = si.id_jur_pers where d."type" <>0 order by si.date_in desc, si.id)sql");
 
 const QString app_doc = QStringLiteral(
     R"sql(SELECT ad.*, jp.s_full_caption s_jp_caption, p.s_caption s_person_caption, jp.id as id_jp, case when ad.state=0 then 'Оформление' when ad.state=1 then 'Отгружено' else '' end as s_state FROM mnf_app.app_doc ad, cmn_contractor.jur_person jp, cmn_contractor.person p where ad.id_jur_person = jp.id and ad.id_person = p.id and ad.id_app_doc =0 order by d_date DESC)sql");

@@ -69,8 +69,10 @@ UPDATE mnf_app.app_spec SET state = :state, gds_price = :cost WHERE id = :line)s
 
 const QString lockLineSql = QStringLiteral(R"sql(
 select id from mnf_app.app_spec where id = :line for update)sql");
+// A line may have two purchases, its bought blank and its paint: each order looks for its own.
 const QString purchaseLinesSql = QStringLiteral(R"sql(
-select ps.id from stk_purchase.purchase_spec ps where ps.id_app_spec = :line)sql");
+select ps.id from stk_purchase.purchase_spec ps
+ where ps.id_app_spec = :line and ps.id_gds = :item)sql");
 const QString openPurchaseSql = QStringLiteral(R"sql(
 select pd.id from stk_purchase.purchase_doc pd, stk_purchase.purchase_spec ps
  where ps.id_gds = :item and ps.id_purchase_doc = pd.id and pd.state = :drafting and is_ai = 1)sql");
@@ -199,8 +201,10 @@ Params lineKey(qint64 line) {
 // the first one's order.
 void lockLine(odbc::Connection& db, qint64 line) { Rows::select(db, lockLineSql, lineKey(line)); }
 
-bool purchaseOrdered(odbc::Connection& db, qint64 line) {
-    return !Rows::select(db, purchaseLinesSql, lineKey(line)).isEmpty();
+bool purchaseOrdered(odbc::Connection& db, qint64 line, qint64 item) {
+    Params p = lineKey(line);
+    p.id(QStringLiteral("item"), item);
+    return !Rows::select(db, purchaseLinesSql, p).isEmpty();
 }
 
 // The open automatic purchase request that already holds the item, or a new one for the line's
@@ -302,7 +306,7 @@ Result<qint64> issueExcess(odbc::Connection& db, const IssuePlan& plan) {
 Outcome orderBoughtBlanks(odbc::Connection& db, const OrderLine& line, const Decimal& shortage) {
     Transaction t(db);
     lockLine(db, line.material.line);
-    if (purchaseOrdered(db, line.material.line))
+    if (purchaseOrdered(db, line.material.line, line.material.blank))
         return Outcome::refused(QStringLiteral("Заявка на закупку МТР уже создана"));
     orderPurchase(db, line.material.blank, shortage, line);
     lineToWarehouse(db, line.material.line);
@@ -342,11 +346,10 @@ Outcome orderMadeBlanks(odbc::Connection& db, const OrderLine& line, const Decim
     return Outcome::done();
 }
 
-// A purchase line already placed for the line's bought blank blocks the paint order as well.
 Outcome orderPaint(odbc::Connection& db, const OrderLine& line, const Decimal& shortage) {
     Transaction t(db);
     lockLine(db, line.material.line);
-    if (purchaseOrdered(db, line.material.line))
+    if (purchaseOrdered(db, line.material.line, line.material.paint))
         return Outcome::refused(QStringLiteral("Заявка на закупку краски уже создана"));
     orderPurchase(db, line.material.paint, shortage, line);
     t.commit();

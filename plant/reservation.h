@@ -64,10 +64,11 @@ struct OrderLine {
 
 // The orders for a line's shortage, each with the line locked so that two planners ordering for
 // one line cannot both place it; refused, with nothing written, when the order was placed
-// already. Bought blanks and paint land on the open automatic purchase request that holds the
-// item, or a new one for the line's executor and production date; blanks made here get a
-// request of their own derived from the line, of `material`, at the blank's cost price. An
-// order for blanks moves the line to the warehouse; one for paint leaves it where it is.
+// already (the blank's purchase and the paint's are orders of their own). Bought blanks and
+// paint land on the open automatic purchase request that holds the item, or a new one for the
+// line's executor and production date; blanks made here get a request of their own derived from
+// the line, of `material`, at the blank's cost price. An order for blanks moves the line to the
+// warehouse; one for paint leaves it where it is.
 Outcome orderBoughtBlanks(odbc::Connection& db, const OrderLine& line, const Decimal& shortage);
 Outcome orderMadeBlanks(odbc::Connection& db, const OrderLine& line, const Decimal& shortage,
                         qint64 material);

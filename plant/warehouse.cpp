@@ -227,6 +227,9 @@ Outcome receiveProduct(odbc::Connection& db, qint64 order, qint64 warehouse, qin
 }  // namespace
 
 QString alreadyAccepted() { return QStringLiteral("Строка спецификации уже принята!"); }
+QString lineGone() {
+    return QStringLiteral("Строка спецификации не найдена: её удалили на другом рабочем месте.");
+}
 QString acceptedLineStays() {
     return QStringLiteral("Невозможно удалить принятую строку спецификации!");
 }
@@ -315,13 +318,17 @@ Outcome deleteReceiptLine(odbc::Connection& db, qint64 line) {
 Outcome acceptReceiptLine(odbc::Connection& db, qint64 line) {
     Transaction t(db);
     const Rows found = Rows::select(db, lineItemSql, lineParam(line));
-    if (found.isEmpty()) return Outcome::refused(alreadyAccepted());
+    if (found.isEmpty()) return Outcome::refused(lineGone());
     Params itemParam;
     itemParam.id(QStringLiteral("item"), found.id(0, QStringLiteral("id_gds")));
     Rows::select(db, lockItemSql, itemParam);
 
     const Rows accepted = Rows::select(db, acceptLineSql, lineParam(line));
-    if (accepted.isEmpty()) return Outcome::refused(alreadyAccepted());
+    if (accepted.isEmpty()) {
+        // Accepted or deleted (with its order, perhaps) on another workstation meanwhile.
+        const bool stillThere = !Rows::select(db, lineItemSql, lineParam(line)).isEmpty();
+        return Outcome::refused(stillThere ? alreadyAccepted() : lineGone());
+    }
     const qint64 item = accepted.id(0, QStringLiteral("id_gds"));
     const Decimal quantity = accepted.decimal(0, QStringLiteral("cnt_gds"));
 

@@ -53,7 +53,8 @@ Outcome deleteReceiptLine(odbc::Connection& db, qint64 line);
 // Takes a line into stock once: its quantity into the order's warehouse at the count-weighted
 // average of the item's whole stock and the line, which every row of the item and the item's
 // cost price then carry; its purchase line and purchase request are done. Refused when the line
-// is accepted already, or when stock and line add up to nothing to average over.
+// is accepted already, when it or its order was deleted elsewhere, or when stock and line add up
+// to nothing to average over.
 Outcome acceptReceiptLine(odbc::Connection& db, qint64 line);
 
 // ---- Finished goods from production ---------------------------------------------------------
@@ -87,6 +88,7 @@ Outcome transfer(odbc::Connection& db, qint64 fromRow, qint64 toWarehouse, const
 
 // The refusals the windows compare against.
 QString alreadyAccepted();        // the line is in stock already
+QString lineGone();               // the line (or its order) was deleted elsewhere
 QString acceptedLineStays();      // an accepted line cannot be deleted
 QString orderHasAcceptedLines();  // an order with lines in stock cannot be deleted
 QString notEnoughToTransfer();    // the free stock does not cover the transfer

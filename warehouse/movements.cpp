@@ -15,10 +15,13 @@
 
 namespace {
 
+// The rows one transaction writes share its moment; the row id keeps them in the order they
+// were written.
 const QString movesSql = QStringLiteral(
     "select ii.marka, d.s_caption, case when sm.cnt>0 then 'Приход' else 'Расход' end as yesno, "
     "sm.*  from stk_stocks.stk_move sm, cmn_inventory_items.inventory_items ii, "
-    "cmn_department.department d where sm.id_ii = ii.id and d.id = sm.id_stock order by d_date");
+    "cmn_department.department d where sm.id_ii = ii.id and d.id = sm.id_stock "
+    "order by d_date, sm.id");
 
 const QString warehousesSql =
     QStringLiteral("select * from cmn_department.department d where d.type>=0");

@@ -160,24 +160,39 @@ private slots:
         QCOMPARE(reserves(), QStringLiteral("11/0 14/0"));
     }
 
-    // Each order once: a second one for the line is refused with nothing written, and a
-    // purchase placed for the line's blank blocks its paint.
-    void ordersPlacedOnce() {
+    // Each order once: a second one for the line is refused with nothing written.
+    void madeBlanksOrderedOnce() {
         const reservation::OrderLine line = orderLine();
         QVERIFY(reservation::orderMadeBlanks(db(), line, Decimal(50), 101));
         QCOMPARE(orders(), QStringLiteral("1/1"));
         QCOMPARE(reservation::orderMadeBlanks(db(), line, Decimal(50), 101).refusal(),
                  QStringLiteral("Заявка на производство заготовок уже создана"));
         QCOMPARE(orders(), QStringLiteral("1/1"));
+    }
 
-        m_db->exec(QStringLiteral("update mnf_app.app_spec set state=0 where id=1"));
-        QVERIFY(reservation::orderBoughtBlanks(db(), line, Decimal(50)));
-        QCOMPARE(orders(), QStringLiteral("1/201/1"));
-        QCOMPARE(reservation::orderPaint(db(), line, Decimal(6)).refusal(),
-                 QStringLiteral("Заявка на закупку краски уже создана"));
-        QCOMPARE(reservation::orderBoughtBlanks(db(), line, Decimal(50)).refusal(),
-                 QStringLiteral("Заявка на закупку МТР уже создана"));
-        QCOMPARE(orders(), QStringLiteral("1/201/1"));
+    // A painted product whose blank is bought has two purchases on its line, the blank (201)
+    // and the paint (304): in either order each is placed once, and the one placed first does
+    // not stand for the other.
+    void boughtBlankAndPaintOrderedOnceEach_data() {
+        QTest::addColumn<bool>("paintFirst");
+        QTest::addColumn<QString>("ordersAfter");
+        QTest::newRow("blank, then paint") << false << "0/201,304/1";
+        QTest::newRow("paint, then blank") << true << "0/304,201/1";
+    }
+    void boughtBlankAndPaintOrderedOnceEach() {
+        QFETCH(bool, paintFirst);
+        QFETCH(QString, ordersAfter);
+        const reservation::OrderLine line = orderLine();
+        const auto blank = [&] { return reservation::orderBoughtBlanks(db(), line, Decimal(50)); };
+        const auto paint = [&] { return reservation::orderPaint(db(), line, Decimal(6)); };
+        const Outcome first = paintFirst ? paint() : blank();
+        QVERIFY2(first, qPrintable(first.refusal()));
+        const Outcome second = paintFirst ? blank() : paint();
+        QVERIFY2(second, qPrintable(second.refusal()));
+        QCOMPARE(orders(), ordersAfter);
+        QCOMPARE(paint().refusal(), QStringLiteral("Заявка на закупку краски уже создана"));
+        QCOMPARE(blank().refusal(), QStringLiteral("Заявка на закупку МТР уже создана"));
+        QCOMPARE(orders(), ordersAfter);
     }
 
     // The request of line 1 as the reserve window reads it: customer 1, executor 2, made in

@@ -158,6 +158,27 @@ private slots:
         QCOMPARE(accepted(line), QStringLiteral("t"));
     }
 
+    // A line another workstation deleted, alone or with its order, is not taken for one
+    // accepted there: the storekeeper is told it is gone, and stock and cost stay.
+    void deletedLineIsNotAccepted_data() {
+        QTest::addColumn<bool>("wholeOrder");
+        QTest::newRow("the line deleted") << false;
+        QTest::newRow("its order deleted") << true;
+    }
+    void deletedLineIsNotAccepted() {
+        QFETCH(bool, wholeOrder);
+        const int order = newOrder(10);
+        const int line = newLine(order, 101, "50", "90");
+        QVERIFY(wholeOrder ? warehouse::deleteReceiptOrder(db(), order)
+                           : warehouse::deleteReceiptLine(db(), line));
+        const QString before = itemState(101);
+        QCOMPARE(warehouse::acceptReceiptLine(db(), line).refusal(),
+                 QStringLiteral("Строка спецификации не найдена: её удалили на другом рабочем "
+                                "месте."));
+        QCOMPARE(itemState(101), before);
+        QCOMPARE(m_db->count(QStringLiteral("from stk_stocks.spec_in where id=%1").arg(line)), 0);
+    }
+
     // A line taken from a purchase line gives it back to be bought again, alone or with its
     // order; an order with a line in stock stays whole, purchase lines included.
     void deletingGivesPurchaseLinesBack_data() {

@@ -333,8 +333,8 @@ private slots:
         QCOMPARE(purchaseLines(51, 104), 1);
     }
 
-    // A purchase line placed for the line's bought blank also blocks its paint order; a paint
-    // order on its own leaves the line's state alone.
+    // A paint order on its own leaves the line's state alone; a purchase line placed for the
+    // line's bought blank does not stand for its paint, which is ordered once.
     void orderPaint() {
         m_db->exec(QStringLiteral("update stk_stocks.stock set count=10, reserve=0 where id=11"));
         QVERIFY(standOn(401, 0, 1));
@@ -357,9 +357,11 @@ private slots:
         QCOMPARE(Form48->OrderShortage(0), 1);
         QVERIFY(standOn(401, 1, 1));
         QCOMPARE(Form48->OrderShortage(1), 0);
-        QCOMPARE(boxTexts(), QStringList({"Создана заявка на закупку МТР",
+        QCOMPARE(Form48->OrderShortage(1), 0);
+        QCOMPARE(boxTexts(), QStringList({"Создана заявка на закупку МТР", paintOrdered,
                                           "Заявка на закупку краски уже создана"}));
-        QCOMPARE(purchaseLines(1, 304), 0);
+        QCOMPARE(purchaseLines(1, 101), 1);
+        QCOMPARE(purchaseLines(1, 304), 1);
     }
 
     // An order that fails on the server half way leaves the line and the requests as they were.

@@ -94,6 +94,20 @@ private slots:
         QVERIFY(!journal().isOpen());
     }
 
+    // The rows of one transaction share its moment and come in the order they were written,
+    // whatever order the table happens to hold them in.
+    void rowsOfOneMomentInTheirOrder() {
+        m_db->exec(QStringLiteral(
+            "insert into stk_stocks.stk_move(id, id_stock, id_ii, cnt, all_cnt, d_date) values "
+            "(90003, 11, 304, 3, 3, '2100-01-01 12:00'), (90001, 11, 304, 1, 1, '2100-01-01 "
+            "12:00'), (90002, 11, 304, 2, 2, '2100-01-01 12:00')"));
+        QStringList lastThree;
+        m_on[Form74] =
+            acting([&] { lastThree = column(journal(), "id").mid(journal().recordCount() - 3); });
+        Form74->showFromMenu();
+        QCOMPARE(lastThree, (QStringList{"90001", "90002", "90003"}));
+    }
+
     // Arrivals are green and departures rose, as the "Движение" column says, also for a
     // fraction of a unit.
     void rowColours_data() {

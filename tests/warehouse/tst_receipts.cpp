@@ -195,6 +195,27 @@ private slots:
         QVERIFY(!orders().isOpen());
     }
 
+    // Blanks received from the blanks shop into the blanks warehouse come from department 5,
+    // which shares its number with a supplier: the journal names the department there and
+    // the supplier on a bought order.
+    void journalNamesTheSourceOfEachOrder() {
+        const int fromShop =
+            m_db->scalar(QStringLiteral("insert into stk_stocks.stock_in (date_in, id_department, "
+                                        "id_jur_pers, id_accomp_doc) values (current_date, 12, "
+                                        "5, '0') returning id"))
+                .toInt();
+        QString shop, supplier;
+        m_on[Form37] = acting([&] {
+            QVERIFY(orders().locate(QStringLiteral("id"), fromShop));
+            shop = orders().field(QStringLiteral("jp_caption")).asString();
+            QVERIFY(orders().locate(QStringLiteral("id"), 1));
+            supplier = orders().field(QStringLiteral("jp_caption")).asString();
+        });
+        Form37->showJournal();
+        QCOMPARE(shop, QStringLiteral("Заготовительный цех"));
+        QCOMPARE(supplier, QStringLiteral("ООО \"Лакокраска\""));
+    }
+
     // Back from the lines the journal shows their acceptance, still standing on the order.
     void journalAfterAcceptance() {
         QColor before, after;
@@ -517,6 +538,31 @@ private slots:
             QVERIFY(m_boxes.isEmpty());
             QCOMPARE(costOf(101), QStringLiteral("85.6923"));  // (85.625 * 3200 + 90 * 50) / 3250
         }
+    }
+
+    // The line is deleted on another workstation while this window's double click waits for
+    // it: the storekeeper is told it is gone, nothing reaches stock, and the window shows the
+    // lines that are left.
+    void acceptLineDeletedMeanwhile() {
+        const int order = newOrder(10);
+        const int line = newLine(order, 101, "50", "90");
+        const int kept = newLine(order, 105, "10", "4");
+        std::optional<OtherWorkstation> other;
+        QStringList shown;
+        inLinesOf(order, [&] {
+            QVERIFY(lines().locate(QStringLiteral("id"), line));
+            other.emplace(m_db->name(),
+                          QStringLiteral("delete from stk_stocks.spec_in where id=%1").arg(line),
+                          true);
+            doubleClickRow(Form38, "DBGridEh1");
+            shown = column(lines(), "id");
+        });
+        QVERIFY(other && other->finish());
+        QCOMPARE(boxTexts(), QStringList{"Строка спецификации не найдена: её удалили на другом "
+                                         "рабочем месте."});
+        QCOMPARE(stockOf(101), QStringLiteral("10/3200/85.625"));
+        QCOMPARE(costOf(101), QStringLiteral("85.625"));
+        QCOMPARE(shown, QStringList{QString::number(kept)});
     }
 
     void deleteLine_data() {
