@@ -81,8 +81,8 @@ struct Shipment {
 // stay counted); once every piece of the production request line's goods has been shipped,
 // all that was ordered and all that was made beyond it, the line becomes "Отгружено", and its
 // production request too when it was the last one; the shipment request closes with its last
-// line. `toggleMark` first flips the storekeeper's mark
-// of the line. A line shipped already is shipped once: nothing is written again.
+// line. `toggleMark` first flips the storekeeper's mark of the line. A line shipped already is
+// shipped once: nothing is written again.
 Result<Shipment> shipLine(odbc::Connection& db, qint64 line, bool toggleMark);
 
 }  // namespace shipping
