@@ -14,6 +14,25 @@ const QString moreThanNeeded = QStringLiteral("Количество не мож�
 const QString notEnoughStock = QStringLiteral("Недостаточно ресурсов!");
 const QString lineInWork =
     QStringLiteral("Невозможно удалить принятую в работу строку спецификации!");
+const QString requestShipped =
+    QStringLiteral("Заявка на отгрузку уже отгружена: добавить в неё строку нельзя!");
+
+const QString readyToShipSql = QStringLiteral(
+    "select ad.id as id_app_doc, jp.s_full_caption, m.s_identification, ii.marka as "
+    "ii_s_caption, ii1.marka as ral_s_caption,p.s_caption as p_s_caption, as1.price, "
+    "sum(as1.done) as done, ash.shipped, sum(as1.done)-ash.shipped as done_shipped, ash.cnt, "
+    "(select sum(s.count-s.reserve) from stk_stocks.stock s where s.id_ii=as1.id_ii and "
+    "s.id_ral=as1.id_ral) as stk_cnt, ad.d_out, as1.id_ii, ad.id_person, as1.id_ral from "
+    "mnf_app.app_spec as1,cmn_inventory_items.inventory_items ii, cmn_msm.msm m, "
+    "mnf_app.app_doc ad, cmn_contractor.jur_person jp,cmn_inventory_items.inventory_items ii1, "
+    "cmn_contractor.person p, mnf_app.app_spec_ship ash where(as1.state=3 or as1.state=4) and "
+    "as1.accept_stock =2 and as1.id_ii = ii.id and m.id = ii.id_msm and ad.id =as1.id_app_doc "
+    "and jp.id = ad.id_jur_person and as1.id_ral = ii1.id and ad.id_person = p.id and ash.id_ii "
+    "= as1.id_ii and ash.id_ral = as1.id_ral and ash.id_app_doc = as1.id_app_doc group by "
+    "jp.s_full_caption, m.s_identification, ii.marka, ii1.marka, "
+    "ash.shipped,as1.id_ii,as1.id_ral,ad.id_person,ad.d_out, as1.price, "
+    "as1.cost_price,as1.id_ii,p.s_caption, ad.id, ash.cnt order by d_out, p.s_caption, "
+    "ii.marka");
 
 namespace {
 
@@ -26,6 +45,11 @@ const QString changeRequestSql = QStringLiteral(R"sql(
 UPDATE stk_stocks.stock_out SET id_person = :person, id_jur_pers = :contractor,
                                 id_accomp_doc = 0, date_out = :date_out
  WHERE id = :request)sql");
+
+// The shipment request, held until the action ends, as shipping one of its lines holds it: a
+// line is never added beside the last line being shipped, and a closed request takes none.
+const QString lockRequestSql = QStringLiteral(R"sql(
+SELECT state FROM stk_stocks.stock_out WHERE id = :request FOR UPDATE)sql");
 
 // What is on shipment lines grows only within what was made and received into the
 // finished-goods warehouse: the same pieces cannot go on two shipments.
@@ -58,7 +82,22 @@ DELETE FROM stk_stocks.spec_out WHERE id = :line AND so_state = :to_ship)sql");
 
 const QString uncountOnShipmentsSql = QStringLiteral(R"sql(
 UPDATE mnf_app.app_spec_ship SET shipped = shipped - :qty
- WHERE id_ii = :item AND id_ral = :paint AND id_app_doc = :doc)sql");
+ WHERE id_ii = :item AND id_ral = :paint AND id_app_doc = :doc
+RETURNING shipped)sql");
+
+// The goods' production lines go back to where they stood before the deleted line took them:
+// still on shipments while other lines hold some of the goods, made and waiting otherwise. A
+// line closed while goods of it were still to ship (older builds closed it as soon as the
+// whole order was on shipment lines) opens again, and so does its request.
+const QString productionLineBackSql = QStringLiteral(R"sql(
+UPDATE mnf_app.app_spec SET state = :back
+ WHERE id_ii = :item AND id_ral = :paint AND id_app_doc = :doc
+   AND state IN (:shipping, :shipped) AND state <> :back)sql");
+
+const QString productionRequestReopenedSql = QStringLiteral(R"sql(
+UPDATE mnf_app.app_doc SET state = :open
+ WHERE id = :doc AND state = :request_shipped
+   AND EXISTS (SELECT 1 FROM mnf_app.app_spec WHERE id_app_doc = :doc AND state < :shipped))sql");
 
 // The request first: two lines of one request shipped at once from two workstations see each
 // other's state when the last of them decides whether the request is shipped.
@@ -73,9 +112,20 @@ UPDATE stk_stocks.spec_out SET accept = (not accept) WHERE id = :line AND so_sta
 const QString markShippedSql = QStringLiteral(R"sql(
 UPDATE stk_stocks.spec_out SET so_state = :shipped WHERE id = :line AND so_state = :to_ship)sql");
 
-const QString allShippedSql = QStringLiteral(
-    "select cnt - shipped as all_shipped from mnf_app.app_spec_ship ash where id_ii = :id_ii and "
-    "id_ral=:id_ral and id_app_doc =:id_app_doc");
+// Every piece of the goods has left: the shipped lines cover what was ordered and all that
+// was made (more than ordered when the shop made extra), and no line of the goods is still
+// being made. Lines merely put on shipments do not count until they are shipped.
+const QString goodsAllShippedSql = QStringLiteral(R"sql(
+SELECT (SELECT coalesce(sum(cnt_gds), 0) FROM stk_stocks.spec_out
+         WHERE id_gds = :item AND id_ral = :paint AND id_app_doc = :doc
+           AND id_stock_out <> 0 AND so_state = :line_shipped)
+       >= greatest((SELECT cnt FROM mnf_app.app_spec_ship
+                     WHERE id_ii = :item AND id_ral = :paint AND id_app_doc = :doc),
+                   (SELECT coalesce(sum(done), 0) FROM mnf_app.app_spec
+                     WHERE id_ii = :item AND id_ral = :paint AND id_app_doc = :doc))
+   AND NOT EXISTS (SELECT 1 FROM mnf_app.app_spec
+                    WHERE id_ii = :item AND id_ral = :paint AND id_app_doc = :doc
+                      AND state < :made) AS all_shipped)sql");
 
 const QString lockProductionRequestSql = QStringLiteral(R"sql(
 SELECT id FROM mnf_app.app_doc WHERE id = :doc FOR UPDATE)sql");
@@ -140,18 +190,18 @@ double firstNumber(odbc::Connection& db, const QString& sql, const Params& param
     return r.isEmpty() ? 0 : r.real(0, field);
 }
 
-// Once everything ordered of the line's production request line is on shipment lines, that
-// line is shipped, and its production request with its last line.
-void closeProductionLineIfAllOnShipments(odbc::Connection& db, const LineRow& line) {
-    Params which;
-    which.id(QStringLiteral("id_ii"), line.item)
-        .id(QStringLiteral("id_ral"), line.colour)
-        .id(QStringLiteral("id_app_doc"), line.doc);
-    if (firstNumber(db, allShippedSql, which, QStringLiteral("all_shipped")) != 0) return;
-
+// Once every piece of the line's goods has been shipped, their production request line is
+// shipped, and its production request with its last line.
+void closeProductionLineIfAllShipped(odbc::Connection& db, const LineRow& line) {
     Params doc;
     doc.id(QStringLiteral("doc"), line.doc);
     Rows::select(db, lockProductionRequestSql, doc);
+    Params which = line.goods();
+    which.whole(QStringLiteral("line_shipped"), shipmentState::Shipped)
+        .whole(QStringLiteral("made"), lineState::Made);
+    const Rows all = Rows::select(db, goodsAllShippedSql, which);
+    if (!all.flag(0, QStringLiteral("all_shipped"))) return;
+
     Params shipped = line.goods();
     shipped.whole(QStringLiteral("shipped"), lineState::Shipped)
         .whole(QStringLiteral("shipping"), lineState::Shipping);
@@ -163,6 +213,24 @@ void closeProductionLineIfAllOnShipments(odbc::Connection& db, const LineRow& li
         return;
     doc.whole(QStringLiteral("shipped"), requestState::Shipped);
     runStatement(db, productionRequestShippedSql, doc);
+}
+
+// After a line still to ship was deleted: its goods' production lines in "Отгрузка" (or
+// closed too early) go back to "Отгрузка" while other shipment lines still hold some of the
+// goods, to "Готово" when none does; the ready-to-ship list offers the pieces again.
+void reopenProductionLine(odbc::Connection& db, const LineRow& line, bool stillOnShipments) {
+    Params doc;
+    doc.id(QStringLiteral("doc"), line.doc);
+    Rows::select(db, lockProductionRequestSql, doc);
+    Params back = line.goods();
+    back.whole(QStringLiteral("back"), stillOnShipments ? lineState::Shipping : lineState::Made)
+        .whole(QStringLiteral("shipping"), lineState::Shipping)
+        .whole(QStringLiteral("shipped"), lineState::Shipped);
+    if (runStatement(db, productionLineBackSql, back) == 0) return;
+    doc.whole(QStringLiteral("open"), requestState::Drafting)
+        .whole(QStringLiteral("request_shipped"), requestState::Shipped)
+        .whole(QStringLiteral("shipped"), lineState::Shipped);
+    runStatement(db, productionRequestReopenedSql, doc);
 }
 
 // The shipment request is shipped when its last line is; true when it closed.
@@ -193,6 +261,11 @@ Outcome changeRequest(odbc::Connection& db, qint64 request, const RequestHeader&
 
 Result<qint64> addGoods(odbc::Connection& db, const Goods& goods) {
     Transaction t(db);
+    Params request;
+    request.id(QStringLiteral("request"), goods.request);
+    const Rows header = Rows::select(db, lockRequestSql, request);
+    if (header.isEmpty() || header.id(0, QStringLiteral("state")) == shipmentState::Shipped)
+        return {Outcome::refused(requestShipped)};
     if (!stock::reserve(db, stock::Place{goods.warehouse, goods.item, goods.colour},
                         goods.quantity))
         return {Outcome::refused(notEnoughStock)};
@@ -230,8 +303,11 @@ Outcome deleteLine(odbc::Connection& db, qint64 line) {
     runStatement(db, deleteLineSql, p);
     Params uncounted = row.goods();
     uncounted.money(QStringLiteral("qty"), row.quantity);
-    runStatement(db, uncountOnShipmentsSql, uncounted);
+    const Rows counter = Rows::select(db, uncountOnShipmentsSql, uncounted);
+    const bool stillOnShipments =
+        !counter.isEmpty() && counter.decimal(0, QStringLiteral("shipped")).isPositive();
     stock::releaseReserve(db, row.place(), row.quantity);
+    reopenProductionLine(db, row, stillOnShipments);
     t.commit();
     return Outcome::done();
 }
@@ -253,9 +329,10 @@ Result<Shipment> shipLine(odbc::Connection& db, qint64 line, bool toggleMark) {
     if (toggleMark) runStatement(db, toggleMarkSql, p);
     runStatement(db, markShippedSql, p);
 
-    closeProductionLineIfAllOnShipments(db, row);
+    // The stock row before the production request, as adding a line takes them.
     const bool goodsStay = request.id(0, QStringLiteral("id_jur_pers")) == safeKeepingCustomer;
     stock::shipReserved(db, row.place(), row.quantity, goodsStay);
+    closeProductionLineIfAllShipped(db, row);
     Shipment done;
     done.lineShipped = true;
     done.requestClosed = closeRequestIfAllShipped(db, request.id(0, QStringLiteral("id")));

@@ -14,7 +14,7 @@ class Connection;
 // products leave the plant. A line takes goods of one production request line (product and
 // colour of one production request) and reserves them on one finished-goods warehouse row;
 // shipping the line takes them out of that row, and the last shipment closes the production
-// request line, the production request and the shipment request.
+// request line, the production request and the shipment request once every piece has left.
 namespace shipping {
 
 // The customer whose goods stay with us on safe keeping: shipping to him releases the reserve
@@ -25,6 +25,12 @@ constexpr qint64 safeKeepingCustomer = 7777;
 extern const QString moreThanNeeded;  // "Количество не может быть больше потребности"
 extern const QString notEnoughStock;  // "Недостаточно ресурсов!"
 extern const QString lineInWork;      // a shipped line cannot be deleted
+extern const QString requestShipped;  // a closed shipment request takes no new line
+
+// The ready-to-ship list: goods of production request lines made ("Готово") or already partly
+// on shipments ("Отгрузка") and received into the finished-goods warehouse, with `done_shipped`
+// the pieces made and not yet put on a shipment line.
+extern const QString readyToShipSql;
 
 // The header marketing fills in: who handles the request, for whom, and when it leaves.
 struct RequestHeader {
@@ -51,14 +57,17 @@ struct Goods {
 
 // A new line of the shipment request; its key. The goods are reserved on the warehouse's row
 // and counted as put on shipments for their production request line, which moves to
-// "Отгрузка". Refused, with nothing written, when the row's free stock does not cover the
-// quantity (notEnoughStock), or when the quantity would put more on shipment lines than was
-// made and received (moreThanNeeded); both judged as the rows are now, so two workstations
-// cannot get the same goods.
+// "Отгрузка". Refused, with nothing written, when the shipment request is shipped already
+// (requestShipped), when the row's free stock does not cover the quantity (notEnoughStock),
+// or when the quantity would put more on shipment lines than was made and received
+// (moreThanNeeded); all judged as the rows are now, so two workstations cannot get the same
+// goods, and the request is held as shipping its last line holds it.
 Result<qint64> addGoods(odbc::Connection& db, const Goods& goods);
 
-// Deletes a line still to ship: its quantity is no longer counted as put on shipments and its
-// reserve is given back. Refused (lineInWork), with nothing written, when the line was
+// Deletes a line still to ship: its quantity is no longer counted as put on shipments, its
+// reserve is given back, and its production request line goes back to "Отгрузка" while other
+// shipment lines hold some of its goods, to "Готово" when none does, so the ready-to-ship
+// list offers the pieces again. Refused (lineInWork), with nothing written, when the line was
 // shipped, here or on another workstation, or is gone.
 Outcome deleteLine(odbc::Connection& db, qint64 line);
 
@@ -69,10 +78,11 @@ struct Shipment {
 };
 
 // Ships line `line`: the reserved goods leave their warehouse row (the safe-keeping customer's
-// stay counted); once everything ordered of the production request line is on shipment lines
-// it becomes "Отгружено", and its production request too when it was the last one; the
-// shipment request closes with its last line. `toggleMark` first flips the storekeeper's mark
-// of the line. A line shipped already is shipped once: nothing is written again.
+// stay counted); once every piece of the production request line's goods has been shipped,
+// all that was ordered and all that was made beyond it, the line becomes "Отгружено", and its
+// production request too when it was the last one; the shipment request closes with its last
+// line. `toggleMark` first flips the storekeeper's mark of the line. A line shipped already is
+// shipped once: nothing is written again.
 Result<Shipment> shipLine(odbc::Connection& db, qint64 line, bool toggleMark);
 
 }  // namespace shipping

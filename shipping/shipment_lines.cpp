@@ -37,23 +37,6 @@ const QString linesSql = QStringLiteral(
     "so.id_stock_out =:id_stock_out and ii.id = so.id_gds and so.id_stock = d.id and "
     "ii1.id=so.id_ral and m.id =ii.id_msm and so2.id=so.id_stock_out order by s_ii, id");
 
-const QString goodsSql = QStringLiteral(
-    "select ad.id as id_app_doc, jp.s_full_caption, m.s_identification, ii.marka as "
-    "ii_s_caption, ii1.marka as ral_s_caption,p.s_caption as p_s_caption, as1.price, "
-    "sum(as1.done) as done, ash.shipped, sum(as1.done)-ash.shipped as done_shipped, ash.cnt, "
-    "(select sum(s.count-s.reserve) from stk_stocks.stock s where s.id_ii=as1.id_ii and "
-    "s.id_ral=as1.id_ral) as stk_cnt, ad.d_out, as1.id_ii, ad.id_person, as1.id_ral from "
-    "mnf_app.app_spec as1,cmn_inventory_items.inventory_items ii, cmn_msm.msm m, "
-    "mnf_app.app_doc ad, cmn_contractor.jur_person jp,cmn_inventory_items.inventory_items ii1, "
-    "cmn_contractor.person p, mnf_app.app_spec_ship ash where(as1.state=3 or as1.state=4) and "
-    "as1.accept_stock =2 and as1.id_ii = ii.id and m.id = ii.id_msm and ad.id =as1.id_app_doc "
-    "and jp.id = ad.id_jur_person and as1.id_ral = ii1.id and ad.id_person = p.id and ash.id_ii "
-    "= as1.id_ii and ash.id_ral = as1.id_ral and ash.id_app_doc = as1.id_app_doc group by "
-    "jp.s_full_caption, m.s_identification, ii.marka, ii1.marka, "
-    "ash.shipped,as1.id_ii,as1.id_ral,ad.id_person,ad.d_out, as1.price, "
-    "as1.cost_price,as1.id_ii,p.s_caption, ad.id, ash.cnt order by d_out, p.s_caption, "
-    "ii.marka");
-
 const QString stocksSql = QStringLiteral(
     "SELECT d.id as id_stock, d.s_caption, s.count-s.reserve as cnt, s.id_ii, ii.marka as "
     "ii_s_caption, m.s_identification as msm_s_caption, format('%s - %s - свободно %s "
@@ -168,7 +151,7 @@ void TForm69::shipCurrentLine(bool toggleAccept) {
 TForm70::TForm70(QWidget* parent) : FormBase(parent), m_goods(&DataModule6->ADO_DB, this) {
     setWindowTitle(QStringLiteral("Спецификация (70)"));
     m_goods.setObjectName(QStringLiteral("app_spec"));
-    m_goods.setSql(goodsSql);
+    m_goods.setSql(shipping::readyToShipSql);
 
     m_goodsGrid = new DbGrid(this);
     m_goodsGrid->setObjectName(QStringLiteral("DBGridEh1"));

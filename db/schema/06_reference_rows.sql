@@ -26,6 +26,12 @@ INSERT INTO mnf_operation.operation_type (id, s_caption, s_description) VALUES
     (7777, 'Хозяйственные работы', 'Повременная оплата хозяйственных работ'),
     (7778, 'Средняя сдельная', 'Оплата по среднему сдельному заработку');
 
+-- The customer whose goods stay in our warehouse on safe keeping: shipping to it only releases
+-- the reserve. The client knows it by this id, so no other contractor may have it (see
+-- cmn_contractor.keep_safe_keeping_id in 07_functions.sql).
+INSERT INTO cmn_contractor.jur_person (id, s_caption, s_full_caption, s_inn, s_ogrn) VALUES
+    (7777, 'Ответственное хранение', 'Ответственное хранение (без списания со склада)', '', '');
+
 -- Placeholders for "none". Their captions are empty so that a list column of a record without
 -- a parent, department, kind or colour stays blank; choosing the empty entry in a lookup is the
 -- same as choosing nothing. The department placeholder has no parent and no kind, so neither

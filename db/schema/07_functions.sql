@@ -367,3 +367,25 @@ $$;
 CREATE TRIGGER app_spec_drop_unused_ship
     AFTER DELETE ON mnf_app.app_spec
     FOR EACH ROW EXECUTE FUNCTION mnf_app.drop_unused_ship();
+
+-- Contractor 7777 is the safe-keeping customer (06_reference_rows.sql), whose shipments leave
+-- the goods counted in the warehouse. A new contractor never gets that id: when the numbering
+-- reaches it, or an insert names it, the row takes the next number instead (with the owner's
+-- rights: the numbering's sequence is the table's own, not the user's).
+CREATE FUNCTION cmn_contractor.keep_safe_keeping_id()
+RETURNS trigger
+LANGUAGE plpgsql
+SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    IF NEW.id = 7777 THEN
+        NEW.id := nextval(pg_get_serial_sequence('cmn_contractor.jur_person', 'id'));
+    END IF;
+    RETURN NEW;
+END
+$$;
+
+CREATE TRIGGER jur_person_safe_keeping_id
+    BEFORE INSERT ON cmn_contractor.jur_person
+    FOR EACH ROW EXECUTE FUNCTION cmn_contractor.keep_safe_keeping_id();

@@ -6,13 +6,14 @@
 // the whole 150 ordered of that production request line (8, "Отгрузка") are on shipment lines.
 // The other line of request 4 (7: 60 pieces of 403 in RAL 304, "Готово") is made and received
 // into stock row 22 (warehouse 13, 60 free) and on no shipment yet. Shipment request 4 belongs
-// to the safe-keeping customer and has no lines.
+// to the safe-keeping customer and has no lines; shipment request 1 is shipped.
 #include <QtTest>
 #include <optional>
 
 #include "common/OtherWorkstation.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "plant/reference.h"
 #include "plant/shipping.h"
 
 class TestShipping : public WindowTest {
@@ -47,6 +48,21 @@ class TestShipping : public WindowTest {
                 "id_stock, trim_scale(count), trim_scale(reserve)), ' ' order by id) from "
                 "stk_stocks.stock where id_ii=403 and id_ral=304))")
                 .arg(request));
+    }
+    // What the ready-to-ship list offers of production request 4: product/pieces not yet on a
+    // shipment line.
+    QString offeredOfRequest4() {
+        return m_db->scalar(QStringLiteral("select string_agg(concat_ws('/', id_ii, "
+                                           "trim_scale(done_shipped::numeric)), ' ' order by "
+                                           "id_ii) from (%1) r where id_app_doc=4")
+                                .arg(shipping::readyToShipSql));
+    }
+    // The states of production request 4's lines 7 and 8, and of the request.
+    QString request4States() {
+        return m_db->scalar(QStringLiteral(
+            "select concat_ws(' ', (select string_agg(state::text, ' ' order by id) from "
+            "mnf_app.app_spec where id in (7, 8)), (select state from mnf_app.app_doc where "
+            "id=4))"));
     }
     // Line 15 (state and mark), stock row 23, production request line 8, production request 4
     // and shipment request 2.
@@ -116,6 +132,9 @@ private slots:
         QTest::newRow("made but not received into the warehouse")
             << "update mnf_app.app_spec set accept_stock=1 where id=7"
             << "10" << 13 << shipping::moreThanNeeded << " | 0 | 3 | 13/60/0";
+        QTest::newRow("the request shipped already")
+            << "update stk_stocks.stock_out set state=1 where id=2"
+            << "10" << 13 << shipping::requestShipped << " | 0 | 3 | 13/60/0";
     }
     void addingGoods() {
         QFETCH(QString, fixture);
@@ -163,6 +182,114 @@ private slots:
                      "desc) from stk_stocks.stock where id in (21, 23)), (select state from "
                      "mnf_app.app_spec where id=8))")),
                  after);
+    }
+
+    // Deleting a line still to ship gives its goods back to the ready-to-ship list and their
+    // production line its state from before: "Отгрузка" while line 14 (shipped) still holds
+    // some of brackets 401, "Готово" for goods that no other line holds. A line an older build
+    // closed while goods of it were still to ship opens again, with its request.
+    void deletingGivesThePiecesBack_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("line7Added");  // line 7's 60 put on request 2, that line deleted
+        QTest::addColumn<QString>("states");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("other lines still hold the goods") << "" << false << "3 4 0"
+                                                          << "401/50 403/60";
+        QTest::newRow("closed while still to ship")
+            << "update mnf_app.app_spec set state=5 where id=8" << false << "3 4 0"
+            << "401/50 403/60";
+        // Line 7 taken as shipped too, so that the request was closed.
+        QTest::newRow("closed with its request while still to ship")
+            << "update mnf_app.app_spec set state=5 where id in (7, 8);"
+               "update mnf_app.app_doc set state=1 where id=4"
+            << false << "5 4 0"
+            << "401/50";
+        QTest::newRow("no other line holds the goods") << "" << true << "3 4 0"
+                                                       << "401/0 403/60";
+    }
+    void deletingGivesThePiecesBack() {
+        QFETCH(QString, fixture);
+        QFETCH(bool, line7Added);
+        QFETCH(QString, states);
+        QFETCH(QString, offered);
+        if (!fixture.isEmpty()) m_db->exec(fixture);
+        qint64 line = 15;
+        if (line7Added) {
+            const Result<qint64> added = shipping::addGoods(db(), line7Goods("60"));
+            QVERIFY(added.isDone());
+            QCOMPARE(m_db->scalar(QStringLiteral("select state from mnf_app.app_spec where id=7")),
+                     QStringLiteral("4"));
+            line = added.value;
+        }
+        QVERIFY(shipping::deleteLine(db(), line).isDone());
+        QCOMPARE(request4States(), states);
+        QCOMPARE(offeredOfRequest4(), offered);
+    }
+
+    // Goods of line 7 (60 ordered and made) on lines of a new shipment request, the first
+    // `shipped` of them shipped. Line 8 counts as shipped, so production request 4 closes with
+    // line 7. Line 7 is "Отгружено" only once every piece of its goods has left, those made
+    // beyond the order included; a part of the goods on shipment lines is not enough.
+    void shipmentStates_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("quantities");
+        QTest::addColumn<int>("shipped");
+        QTest::addColumn<QString>("states");  // lines of 403 by id, request 4, the shipment
+        QTest::addColumn<bool>("closed");
+        // 5 pieces made beyond the 60 ordered, on a line of their own.
+        const QString overProduced = QStringLiteral(
+            "update stk_stocks.stock set count=65 where id=22;"
+            "insert into mnf_app.app_spec(id, id_app_doc, id_ii, id_ral, id_gds, cnt, done, "
+            "state, accept, accept_stock, price) values (70, 4, 403, 304, 203, 5, 5, 3, true, 2, "
+            "610)");
+        const QStringList two{QStringLiteral("30"), QStringLiteral("30")};
+        QTest::newRow("two lines, one shipped") << "" << two << 1 << "4 0 0" << false;
+        QTest::newRow("two lines, both shipped") << "" << two << 2 << "5 1 1" << true;
+        QTest::newRow("part of the goods, shipped")
+            << "" << QStringList{QStringLiteral("40")} << 1 << "4 0 1" << true;
+        QTest::newRow("over-production: what was ordered shipped")
+            << overProduced << QStringList{QStringLiteral("60"), QStringLiteral("5")} << 1
+            << "4 4 0 0" << false;
+        QTest::newRow("over-production: every piece shipped")
+            << overProduced << QStringList{QStringLiteral("60"), QStringLiteral("5")} << 2
+            << "5 5 1 1" << true;
+        QTest::newRow("over-production still being made")
+            << "insert into mnf_app.app_spec(id, id_app_doc, id_ii, id_ral, id_gds, cnt, done, "
+               "state, accept, accept_stock, price) values (70, 4, 403, 304, 203, 5, 0, 2, true, "
+               "0, 610)"
+            << QStringList{QStringLiteral("60")} << 1 << "4 2 0 1" << true;
+    }
+    void shipmentStates() {
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, quantities);
+        QFETCH(int, shipped);
+        QFETCH(QString, states);
+        QFETCH(bool, closed);
+        m_db->exec(QStringLiteral("update mnf_app.app_spec set state=5 where id=8"));
+        if (!fixture.isEmpty()) m_db->exec(fixture);
+        const Result<qint64> request = shipping::createRequest(db(), {3, 1, QDate(2025, 3, 7)});
+        QVERIFY(request.isDone());
+        QList<qint64> lines;
+        for (const QString& q : quantities) {
+            const Result<qint64> added = shipping::addGoods(db(), line7Goods(q, 13, request.value));
+            QVERIFY2(added.isDone(), qPrintable(added.outcome.refusal()));
+            lines << added.value;
+        }
+        Result<shipping::Shipment> last;
+        for (int i = 0; i < shipped; ++i) {
+            last = shipping::shipLine(db(), lines[i], false);
+            QVERIFY(last.value.lineShipped);
+        }
+        QCOMPARE(last.value.requestClosed, closed);
+        QCOMPARE(
+            m_db->scalar(
+                QStringLiteral(
+                    "select concat_ws(' ', (select string_agg(state::text, ' ' order by id) "
+                    "from mnf_app.app_spec where id_app_doc=4 and id_ii=403), (select state from "
+                    "mnf_app.app_doc where id=4), (select state from stk_stocks.stock_out where "
+                    "id=%1))")
+                    .arg(request.value)),
+            states);
     }
 
     // Shipping line 15: the stock row, the production request line, the production request
@@ -243,6 +370,50 @@ private slots:
         QVERIFY(other->finish());
         QVERIFY(r.value.requestClosed);
         QCOMPARE(afterShipping(), QStringLiteral("1/f 0/0 5 0 1"));
+    }
+
+    // The other workstation ships line 15, the last of request 2, and closes the request while
+    // holding it. Adding a line here waits for it, then finds the request shipped: nothing is
+    // written. Without waiting the line would land on the closed request, never to be shipped.
+    void lineAddedWhileTheLastIsShipped() {
+        std::optional<OtherWorkstation> other;
+        other.emplace(m_db->name(),
+                      QStringLiteral("select id from stk_stocks.stock_out where id=2 for update;"
+                                     "update stk_stocks.spec_out set so_state=1 where id=15;"
+                                     "update stk_stocks.stock set count=count-50, "
+                                     "reserve=reserve-50 where id=23;"
+                                     "update stk_stocks.stock_out set state=1 where id=2"),
+                      true);
+        const Result<qint64> added = shipping::addGoods(db(), line7Goods("10"));
+        QVERIFY(other->finish());
+        QCOMPARE(added.outcome.refusal(), shipping::requestShipped);
+        QCOMPARE(afterAdding(), QStringLiteral(" | 0 | 3 | 13/60/0"));
+    }
+
+    // Contractor 7777 comes with the schema (the demo plant does not add it), and no other
+    // contractor gets its id: not when the numbering reaches it, not when an insert names it.
+    void safeKeepingCustomerIdReserved() {
+        const QString customer = QStringLiteral(
+            "select string_agg(concat_ws('/', id, s_caption), ' ') from cmn_contractor.jur_person "
+            "where id=7777 or s_caption like 'Ответственное%'");
+        const QString reserved = QStringLiteral("7777/Ответственное хранение");
+        QCOMPARE(m_db->scalar(customer), reserved);
+
+        m_db->exec(QStringLiteral(
+            "select setval(pg_get_serial_sequence('cmn_contractor.jur_person', 'id'), 7775)"));
+        const reference::Contractor c{QStringLiteral("Новый"), QStringLiteral("ООО \"Новый\""),
+                                      QString(), QString()};
+        const Result<qint64> first = reference::addContractor(db(), c);
+        const Result<qint64> second = reference::addContractor(db(), c);
+        QVERIFY(first.isDone() && second.isDone());
+        QCOMPARE(first.value, qint64(7776));
+        QCOMPARE(second.value, qint64(7778));
+        m_db->exec(QStringLiteral(
+            "insert into cmn_contractor.jur_person(id, s_caption) values (7777, 'Самозванец')"));
+        QCOMPARE(m_db->scalar(customer), reserved);
+        QCOMPARE(m_db->scalar(QStringLiteral(
+                     "select id from cmn_contractor.jur_person where s_caption='Самозванец'")),
+                 QStringLiteral("7779"));
     }
 };
 
