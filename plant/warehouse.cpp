@@ -63,8 +63,8 @@ UPDATE stk_purchase.purchase_spec SET state = :to_buy WHERE id = :line)sql");
 
 const QString lineItemSql = QStringLiteral(R"sql(
 SELECT id_gds FROM stk_stocks.spec_in WHERE id = :line)sql");
-// Acceptances of one item wait for each other: each one prices the item's stock as the one
-// before left it.
+// Acceptances of one item, and receipts of one product, wait for each other: each one prices
+// the item's stock as the one before left it.
 const QString lockItemSql = QStringLiteral(R"sql(
 SELECT id FROM cmn_inventory_items.inventory_items WHERE id = :item FOR NO KEY UPDATE)sql");
 // The line is taken into stock once, however many workstations accept it at once.
@@ -102,16 +102,9 @@ DELETE FROM stk_stocks.stock_in
    AND NOT EXISTS (SELECT 1 FROM stk_stocks.spec_in si
                     WHERE si.id_stock_in = stock_in.id AND si.accept = true))sql");
 
-// The labour of a line as the list shows it: the highest rate of its work records times its
-// quantity.
 const QString lineLabourSql = QStringLiteral(R"sql(
-SELECT (SELECT max(s.cena)::t_money FROM accounts_dep.smena s
-         WHERE s.i_id = as2.id_ii AND s.id_doc = as2.id_app_doc) * as2.cnt::t_money AS job_price_s,
-       as2.cnt, as2.id_ii, as2.id_app_doc
-  FROM mnf_app.app_spec as2 WHERE as2.id = :line)sql");
-const QString ratesSumSql = QStringLiteral(R"sql(
-SELECT sum(s.cena)::t_money AS job_price FROM accounts_dep.smena s
- WHERE s.i_id = :item AND s.id_doc = :request)sql");
+SELECT %1 AS labour FROM mnf_app.app_spec as2 WHERE as2.id = :line)sql")
+                                  .arg(lineLabourColumn());
 const QString markSql = QStringLiteral(R"sql(
 UPDATE mnf_app.app_spec SET accept_stock = :marked, job_price = :labour
  WHERE id = :line AND accept_stock = :none)sql");
@@ -127,10 +120,14 @@ SELECT as2.id_ii, as2.id_ral, as2.done, as2.job_price, as2.gds_price,
   FROM mnf_app.app_spec as2, cmn_inventory_items.inventory_items ii
  WHERE ii.id = as2.id_ii AND as2.accept_stock = :marked AND as2.id = :line
    FOR UPDATE OF as2)sql");
+// The rows the receipt writes its costs to: the product in the received colour, in every
+// warehouse. What they hold counts with its quantity.
 const QString productStockSql = QStringLiteral(R"sql(
-SELECT price AS price, job_price AS job_price, gds_price AS gds_price, sum(count) AS cnt
-  FROM stk_stocks.stock s WHERE id_ii = :item
- GROUP BY s.price, s.job_price, s.gds_price)sql");
+SELECT coalesce(sum(s.count), 0) AS cnt,
+       CASE WHEN sum(s.count) <> 0 THEN sum(s.count * s.price) / sum(s.count) END AS price,
+       CASE WHEN sum(s.count) <> 0 THEN sum(s.count * s.job_price) / sum(s.count) END AS job_price,
+       CASE WHEN sum(s.count) <> 0 THEN sum(s.count * s.gds_price) / sum(s.count) END AS gds_price
+  FROM stk_stocks.stock s WHERE s.id_ii = :item AND s.id_ral = :paint)sql");
 // Unit 4: pieces.
 const QString productLineSql = QStringLiteral(R"sql(
 INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_app_spec, accept)
@@ -183,17 +180,18 @@ Outcome receiveProduct(odbc::Connection& db, qint64 order, qint64 warehouse, qin
     const double Tg = round4(l.real(0, QStringLiteral("gds_price")));
     const double q = round4(l.real(0, QStringLiteral("done")));
 
-    // The first group of the item's rows stands for all of them.
-    Params itemParam;
-    itemParam.id(QStringLiteral("item"), item);
-    const Rows s = Rows::select(db, productStockSql, itemParam);
-    double P = 0, Cj = 0, Cg = 0, C = 0;
-    if (!s.isEmpty()) {
-        P = round4(s.real(0, QStringLiteral("price")));
-        Cj = round4(s.real(0, QStringLiteral("job_price")));
-        Cg = round4(s.real(0, QStringLiteral("gds_price")));
-        C = round4(s.real(0, QStringLiteral("cnt")));
-    }
+    // Receipts of one product wait for each other, as acceptances of one material do: each one
+    // averages over the stock as the one before left it.
+    Params held;
+    held.id(QStringLiteral("item"), item).id(QStringLiteral("paint"), paint);
+    Rows::select(db, lockItemSql, held);
+    const Rows s = Rows::select(db, productStockSql, held);
+    // Averages of rows at different costs stay unrounded: times the count they give back the
+    // value held.
+    const double P = s.real(0, QStringLiteral("price"));
+    const double Cj = s.real(0, QStringLiteral("job_price"));
+    const double Cg = s.real(0, QStringLiteral("gds_price"));
+    const double C = round4(s.real(0, QStringLiteral("cnt")));
     if (round4(C + q) == 0)
         return Outcome::refused(
             QStringLiteral("Невозможно рассчитать себестоимость «%1»: остаток на складах "
@@ -225,6 +223,21 @@ Outcome receiveProduct(odbc::Connection& db, qint64 order, qint64 warehouse, qin
 }
 
 }  // namespace
+
+QString lineLabourColumn() {
+    // Each operation at the rate its work records carry; where that rate changed between
+    // shifts, at their average weighted by pieces. A brigade's shares of one operation are one
+    // operation.
+    return QStringLiteral(R"sql(round(as2.cnt * coalesce(
+    (SELECT sum(r.rate) FROM (
+        SELECT CASE WHEN sum(s.kol_vo) > 0 THEN sum(s.cena * s.kol_vo) / sum(s.kol_vo)
+                    ELSE max(s.cena) END AS rate
+          FROM accounts_dep.smena s WHERE s.id_doc_item = as2.id GROUP BY s.o_id) r),
+    (SELECT sum(o.price) FROM mnf_proc_tech.tp_operation tp
+       JOIN mnf_operation.operation o ON o.ref_key = tp.operation_id
+      WHERE tp.app_spec_id = as2.id),
+    0), 4)::t_money)sql");
+}
 
 QString alreadyAccepted() { return QStringLiteral("Строка спецификации уже принята!"); }
 QString lineGone() {
@@ -381,16 +394,7 @@ Outcome markForReceipt(odbc::Connection& db, qint64 requestLine) {
     Transaction t(db);
     const Rows l = Rows::select(db, lineLabourSql, lineParam(requestLine));
     if (l.isEmpty()) return Outcome::done();
-    Decimal labour = l.decimal(0, QStringLiteral("job_price_s"));
-    // No highest rate to go by: the sum of the rates of the line's work records.
-    if (labour.isZero()) {
-        Params rates;
-        rates.id(QStringLiteral("item"), l.id(0, QStringLiteral("id_ii")))
-            .id(QStringLiteral("request"), l.id(0, QStringLiteral("id_app_doc")));
-        const Rows sum = Rows::select(db, ratesSumSql, rates);
-        labour = Decimal::fromDouble(
-            round4(l.real(0, QStringLiteral("cnt")) * sum.real(0, QStringLiteral("job_price"))));
-    }
+    const Decimal labour = l.decimal(0, QStringLiteral("labour"));
     Params p = lineParam(requestLine);
     p.whole(QStringLiteral("marked"), stockAcceptance::Marked)
         .whole(QStringLiteral("none"), stockAcceptance::None)

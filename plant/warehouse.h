@@ -67,14 +67,22 @@ Result<qint64> addProductionReceipt(odbc::Connection& db, const QDate& date, qin
 // on another workstation since the user was asked).
 Outcome deleteProductionReceipt(odbc::Connection& db, qint64 order);
 
-// Marks a finished request line for the receipt being drawn up, with its labour cost from the
-// work records; unmarks it again. Each only from the state the list showed: a line changed
-// elsewhere meanwhile is left as it is.
+// The labour cost of a request line, as a column of a query over mnf_app.app_spec aliased as2:
+// its pieces (cnt) times the sum of the piece rates of its operations, taken from its work
+// records, or from its operation plan where it has none; 0 with neither. The candidates list
+// shows it and marking stores it.
+QString lineLabourColumn();
+
+// Marks a finished request line for the receipt being drawn up, with its labour cost
+// (lineLabourColumn); unmarks it again. Each only from the state the list showed: a line
+// changed elsewhere meanwhile is left as it is.
 Outcome markForReceipt(odbc::Connection& db, qint64 requestLine);
 Outcome unmarkForReceipt(odbc::Connection& db, qint64 requestLine);
 
 // Receives the marked request lines into order `order` of `warehouse`: a line of the order for
 // each, the goods into stock at the weighted costs, the line and its work records received.
+// A product's costs are averaged over the rows they are written to, the product in the
+// received colour in every warehouse, each row counting with its quantity, and the line.
 // A line no longer marked is passed over. Refused, with nothing received, when a product's stock
 // and quantity add up to nothing to average over.
 Outcome receiveProducts(odbc::Connection& db, qint64 order, qint64 warehouse,

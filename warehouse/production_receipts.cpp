@@ -44,16 +44,18 @@ const QString warehousesSql = QStringLiteral(
     "SELECT s_caption, s_type, id FROM cmn_department.department d where d.type =0 or "
     "d.type=1");
 
-const QString candidatesSql = QStringLiteral(
-    "select as2.*, ii.marka, ii2.marka as ral_s_caption, \n"
-    "(select max(s.cena)::t_money from accounts_dep.smena s where s.i_id=as2.id_ii and "
-    "s.id_doc=as2.id_app_doc)*cnt::t_money as job_price_s, \n"
-    "(as2.job_price + as2.gds_price)::t_money as one_price, case when as2.accept_stock=1 then "
-    "'+' else '-' end as plus\n"
-    "from mnf_app.app_spec as2, cmn_inventory_items.inventory_items ii, "
-    "cmn_inventory_items.inventory_items ii2 where as2.state >2 and as2.done >0 and "
-    "ii.id=as2.id_ii and accept_stock<>2 and ii2.id = as2.id_ral \n"
-    "order by ii.marka, as2.id");
+// The labour column is the cost marking stores.
+const QString candidatesSql =
+    QStringLiteral("select as2.*, ii.marka, ii2.marka as ral_s_caption, \n") +
+    warehouse::lineLabourColumn() +
+    QStringLiteral(
+        " as job_price_s, \n"
+        "(as2.job_price + as2.gds_price)::t_money as one_price, case when as2.accept_stock=1 then "
+        "'+' else '-' end as plus\n"
+        "from mnf_app.app_spec as2, cmn_inventory_items.inventory_items ii, "
+        "cmn_inventory_items.inventory_items ii2 where as2.state >2 and as2.done >0 and "
+        "ii.id=as2.id_ii and accept_stock<>2 and ii2.id = as2.id_ral \n"
+        "order by ii.marka, as2.id");
 
 const QString linesSql = QStringLiteral(
     "select ii.marka, si.*, (si.price/si.cnt_gds)::t_money as one_price, m.s_identification as "

@@ -2,6 +2,7 @@
 // finished goods received from production, transfers between warehouses.
 #include <QtTest>
 
+#include "common/OtherWorkstation.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
 #include "plant/warehouse.h"
@@ -236,9 +237,142 @@ private slots:
                  QStringLiteral("101/1/1000/84"));
     }
 
-    // Finished request lines 11 (40 brackets in RAL 1015, 390 labour, 6480 materials) and 4
+    // Line 11: 40 brackets КР-200 (401) of request 7, planned through operations 1, 2 and 3 at
+    // 6.5, 9.75 and 2.4 a piece and worked in records 11, 12 and 13, one an operation. Its
+    // labour is its pieces times the rates of all its operations, however the records split
+    // them; without records its operation plan gives the rates.
+    void labourOfALine_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("labour");
+        const QString secondRecord = QStringLiteral(
+            "insert into accounts_dep.smena (data, smena, w_id, o_id, i_id, kol_vo, cena, id_doc, "
+            "id_doc_item) select data, smena, 13, o_id, i_id, %1, %2, id_doc, id_doc_item from "
+            "accounts_dep.smena where id=12");
+        // 40 * (6.5 + 9.75 + 2.4)
+        QTest::newRow("a record for each operation") << ""
+                                                     << "746";
+        // The painting (operation 2) shared by a brigade: two records of 20.
+        QTest::newRow("a brigade's shares of one operation")
+            << "update accounts_dep.smena set kol_vo=20 where id=12;" +
+                   secondRecord.arg("20", "cena")
+            << "746";
+        // The painting's rate went from 9.75 to 10.75 after 30 of the 40:
+        // 40 * (6.5 + (30 * 9.75 + 10 * 10.75) / 40 + 2.4).
+        QTest::newRow("a rate changed between shifts")
+            << "update accounts_dep.smena set kol_vo=30 where id=12;" +
+                   secondRecord.arg("10", "10.75")
+            << "756";
+        // The plan at the operations' rates of today, the painting now 11: 40 * (6.5 + 11 + 2.4).
+        QTest::newRow("no work records: the operation plan")
+            << "delete from accounts_dep.smena where id_doc_item=11;"
+               "update mnf_operation.operation set price=11 where id=2"
+            << "796";
+        // The records went to another line of the same request and product; the plan is left.
+        QTest::newRow("records of another line")
+            << "insert into mnf_app.app_spec (id_app_doc, id_ii, id_ral, cnt, done, state) "
+               "values (7, 401, 304, 10, 10, 3);"
+               "update accounts_dep.smena set cena=1, id_doc_item=(select max(id) from "
+               "mnf_app.app_spec) where id_doc_item=11"
+            << "746";
+        QTest::newRow("neither records nor plan")
+            << "delete from accounts_dep.smena where id_doc_item=11;"
+               "delete from mnf_proc_tech.tp_operation where app_spec_id=11"
+            << "0";
+    }
+    void labourOfALine() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, labour);
+        if (!fixture.isEmpty()) m_db->exec(fixture);
+        QVERIFY(warehouse::markForReceipt(db(), 11));
+        QCOMPARE(m_db->scalar("select concat_ws('/', accept_stock, trim_scale(job_price)) from "
+                              "mnf_app.app_spec where id=11"),
+                 QStringLiteral("1/") + labour);
+        // What the candidates list shows for the line.
+        QCOMPARE(m_db->scalar(QStringLiteral("select trim_scale(%1) from mnf_app.app_spec as2 "
+                                             "where as2.id=11")
+                                  .arg(warehouse::lineLabourColumn())),
+                 labour);
+    }
+
+    // Line 11 (40 brackets, 746 labour and 6480 materials: 7226) into warehouse 14 in one
+    // colour. The bracket is held at 177.85 (159.2 materials, 18.65 labour) in RAL 7035 (304)
+    // in warehouses 13 (50, all reserved) and 14 (30), and in RAL 9005 (305) in warehouse 13
+    // (80). The costs are averaged over the rows of the received colour, each with its count,
+    // and the line, and written to those rows and the item's cost price.
+    void costsOfAReceivedProduct_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("paint");
+        QTest::addColumn<QString>("rowsAfter");
+        const QString in9005 = QStringLiteral("13/305/80/0/177.85/159.2/18.65");
+        // (177.85 * 80 + 7226) / 120, (159.2 * 80 + 6480) / 120, (18.65 * 80 + 746) / 120
+        QTest::newRow("a colour held in two warehouses")
+            << "" << 304
+            << "13/304/50/50/178.7833/160.1333/18.65 " + in9005 +
+                   " 14/304/70/0/178.7833/160.1333/18.65";
+        // 7226 / 40, 6480 / 40, 746 / 40
+        QTest::newRow("a colour not held")
+            << "" << 301
+            << "13/304/50/50/177.85/159.2/18.65 " + in9005 +
+                   " 14/301/40/0/180.65/162/18.65 14/304/30/0/177.85/159.2/18.65";
+        // (177.85 * 50 + 180 * 30 + 7226) / 120, (159.2 * 50 + 160 * 30 + 6480) / 120,
+        // (18.65 * 50 + 20 * 30 + 746) / 120
+        QTest::newRow("rows of the colour at different costs")
+            << "update stk_stocks.stock set price=180, gds_price=160, job_price=20 where id=21"
+            << 304
+            << "13/304/50/50/179.3208/160.3333/18.9875 " + in9005 +
+                   " 14/304/70/0/179.3208/160.3333/18.9875";
+        // An emptied row's old cost weighs nothing: (177.85 * 30 + 7226) / 70,
+        // (159.2 * 30 + 6480) / 70, (18.65 * 30 + 746) / 70.
+        QTest::newRow("an empty row at an old cost")
+            << "update stk_stocks.stock set count=0, reserve=0, price=150, gds_price=130, "
+               "job_price=20 where id=23"
+            << 304 << "13/304/0/0/179.45/160.8/18.65 " + in9005 + " 14/304/70/0/179.45/160.8/18.65";
+    }
+    void costsOfAReceivedProduct() {
+        QFETCH(QString, fixture);
+        QFETCH(int, paint);
+        QFETCH(QString, rowsAfter);
+        if (!fixture.isEmpty()) m_db->exec(fixture);
+        m_db->exec(QStringLiteral("update mnf_app.app_spec set id_ral=%1 where id=11").arg(paint));
+        const Result<qint64> order =
+            warehouse::addProductionReceipt(db(), QDate::currentDate(), 7, 14);
+        QVERIFY(order);
+        QVERIFY(warehouse::markForReceipt(db(), 11));
+        QVERIFY(warehouse::receiveProducts(db(), order.value, 14, {11}));
+        QCOMPARE(bracketRows(), rowsAfter);
+        const QString received = QStringLiteral("14/%1/").arg(paint);
+        const QString price = rowsAfter.mid(rowsAfter.indexOf(received)).section('/', 4, 4);
+        QCOMPARE(m_db->scalar("select trim_scale(cost_price) from "
+                              "cmn_inventory_items.inventory_items where id=401"),
+                 price);
+    }
+
+    // Another workstation is receiving 70 more brackets in RAL 7035 into warehouse 13 at the
+    // same costs and has not committed: this receipt waits for it and averages over what it
+    // left, (177.85 * 150 + 7226) / 190, (159.2 * 150 + 6480) / 190, (18.65 * 150 + 746) / 190.
+    void receiptsOfOneProductInARace() {
+        m_db->exec("update mnf_app.app_spec set id_ral=304 where id=11");
+        const Result<qint64> order =
+            warehouse::addProductionReceipt(db(), QDate::currentDate(), 7, 14);
+        QVERIFY(order);
+        QVERIFY(warehouse::markForReceipt(db(), 11));
+        OtherWorkstation other(m_db->name(),
+                               QStringLiteral("select id from cmn_inventory_items.inventory_items "
+                                              "where id = 401 for no key update; "
+                                              "update stk_stocks.stock set count = count + 70 "
+                                              "where id = 23"),
+                               true);
+        QVERIFY(warehouse::receiveProducts(db(), order.value, 14, {11}));
+        QVERIFY(other.finish());
+        QCOMPARE(bracketRows(), QStringLiteral("13/304/120/50/178.4395/159.7895/18.65 "
+                                               "13/305/80/0/177.85/159.2/18.65 "
+                                               "14/304/70/0/178.4395/159.7895/18.65"));
+    }
+
+    // Finished request lines 11 (40 brackets in RAL 1015, 746 labour, 6480 materials) and 4
     // (80 trays in RAL 9016, 23200 materials, never stocked), both marked, into a new order of
-    // warehouse 14. The line's costs are totals over its quantity.
+    // warehouse 14. The line's costs are totals over its quantity; the bracket is not held in
+    // RAL 1015, so it costs (746 + 6480) / 40.
     void receiveProducts_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("refusal");
@@ -247,7 +381,7 @@ private slots:
         QTest::newRow("new and held products") << ""
                                                << ""
                                                << "14/306/80/290/0/290"
-                                               << "176.63";
+                                               << "180.65";
         QTest::newRow("a product whose stock and quantity make nothing")
             << "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count) values (13, 404, "
                "306, -80)"
@@ -288,7 +422,7 @@ private slots:
         QCOMPARE(m_db->scalar("select string_agg(concat_ws('/', id, accept_stock, "
                               "trim_scale(job_price)), ' ' order by id) from mnf_app.app_spec "
                               "where id in (4, 11)"),
-                 done ? QStringLiteral("4/2/0 11/2/390") : QStringLiteral("4/1/0 11/1/390"));
+                 done ? QStringLiteral("4/2/0 11/2/746") : QStringLiteral("4/1/0 11/1/746"));
         QCOMPARE(m_db->scalar("select string_agg(distinct ok, ' ') from accounts_dep.smena "
                               "where id_doc_item=11"),
                  done ? QStringLiteral("ok") : QStringLiteral("no"));

@@ -485,7 +485,7 @@ private slots:
                                     "mnf_app.app_spec where id_app_doc=%1) from mnf_app.app_doc "
                                     "where id=%1")
                          .arg(request)),
-                 QStringLiteral("1 401/5/20/3181/195/2 405/5/30/1728/192/2"));
+                 QStringLiteral("1 401/5/20/3181/373/2 405/5/30/1728/367.5/2"));
         QCOMPARE(row(QStringLiteral("select state || ' ' || (select string_agg(concat_ws('/', "
                                     "id_gds, trim_scale(cnt_gds), so_state), ' ' order by id) "
                                     "from stk_stocks.spec_out where id_stock_out=%1) from "
@@ -494,16 +494,17 @@ private slots:
                  QStringLiteral("1 401/20/1 405/30/1"));
         // Every stock row: warehouse/item/colour/count/reserve/price, and the items' cost
         // prices: paint (1 * 485 + 0.6 * 480) / 1.6; a bracket (20 * 120.4 + 1.6 * 483.125 +
-        // 20 * 9.75) / 20; a support (18 * 96 + 30 * 6.4) / 30.
+        // 20 * (6.5 + 9.75 + 2.4)) / 20; a support (18 * 96 + 30 * (3.1 + 2.75 + 6.4)) / 30,
+        // the labour of every operation at its rate.
         QCOMPARE(row("select string_agg(concat_ws('/', id_stock, id_ii, id_ral, "
                      "trim_scale(count), trim_scale(reserve), trim_scale(round(price, 4))), ' ' "
                      "order by id_stock, id_ii, id_ral) from stk_stocks.stock"),
                  QStringLiteral("10/101/0/3200/0/85.625 10/104/0/0/0/96 11/304/0/0/0/483.125 "
-                                "12/201/0/30/0/120.4 13/401/304/0/0/168.8 13/405/0/0/0/64"));
+                                "12/201/0/30/0/120.4 13/401/304/0/0/177.7 13/405/0/0/0/69.85"));
         QCOMPARE(row("select string_agg(concat_ws('/', id, trim_scale(round(cost_price, 4))), "
                      "' ' order by id) from cmn_inventory_items.inventory_items where id in "
                      "(104, 304, 401, 405)"),
-                 QStringLiteral("104/96 304/483.125 401/168.8 405/64"));
+                 QStringLiteral("104/96 304/483.125 401/177.7 405/69.85"));
         // Work records and the time sheet of today: the painter's 6 hours shared with his mate.
         QCOMPARE(row("select string_agg(concat_ws('/', w_id, o_id, kol_vo, time, ok), ' ' "
                      "order by id) from accounts_dep.smena"),

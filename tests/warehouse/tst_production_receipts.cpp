@@ -175,12 +175,14 @@ private slots:
         QCOMPARE(products, (QStringList{"Кронштейн КР-200", "Стойка СТ-1000"}));
     }
 
-    // The bracket's labour cost comes from the highest piece rate of its work records (9.75 for
-    // 40 pieces); the tray has no work records, so its cost stays 0 however often it is marked.
+    // The bracket's labour cost is its 40 pieces at the rates of the work records of its three
+    // operations, 40 * (6.5 + 9.75 + 2.4); the tray has neither work records nor an operation
+    // plan, so its cost stays 0 however often it is marked. The list shows what is stored.
     void marking() {
-        QStringList marks, candidateIds;
+        QStringList marks, candidateIds, labour;
         inOrder(5, [&] {
             candidateIds = column(candidates(), "id");
+            labour = column(candidates(), "job_price_s");
             markLine(11);
             markLine(4);
             marks << column(candidates(), "plus").join(QString());
@@ -192,8 +194,9 @@ private slots:
             click(Form53, "Button4");
         });
         QCOMPARE(candidateIds, (QStringList{"11", "4"}));
+        QCOMPARE(labour, (QStringList{"746", "0"}));
         QCOMPARE(marks, (QStringList{"++", "+-", "++", "4"}));
-        QCOMPARE(lineState(QStringLiteral("4, 11")), QStringLiteral("4/1/0 11/1/390"));
+        QCOMPARE(lineState(QStringLiteral("4, 11")), QStringLiteral("4/1/0 11/1/746"));
     }
 
     // A line received on another workstation after this list was read is neither unmarked nor
@@ -221,10 +224,10 @@ private slots:
                  0);
     }
 
-    // Two products in one save. The bracket joins a stock of 160 at 177.85 (18.65 labour,
-    // 159.2 materials) with 40 pieces costing 6870 (390 labour, 6480 materials): 176.63, 16.87
-    // and 159.76, written to its new row in RAL 1015 and to its item. The tray was never
-    // stocked: 23200 of materials over 80 pieces.
+    // Two products in one save. The bracket is not held in RAL 1015: its 40 pieces costing 7226
+    // (746 labour, 6480 materials) give 180.65, 18.65 and 162, written to its new row in RAL
+    // 1015 and to its item; its rows in other colours keep theirs. The tray was never stocked:
+    // 23200 of materials over 80 pieces.
     void receiving() {
         int result = -1;
         m_on[Form53] = [&](FormBase* w) {
@@ -245,34 +248,37 @@ private slots:
         QCOMPARE(current, 5);
         QCOMPARE(stockOf(401),
                  QStringLiteral("13/304/50/177.85/18.65/159.2 13/305/80/177.85/18.65/159.2 "
-                                "14/301/40/176.63/16.87/159.76 14/304/30/177.85/18.65/159.2"));
+                                "14/301/40/180.65/18.65/162 14/304/30/177.85/18.65/159.2"));
         QCOMPARE(stockOf(404), QStringLiteral("14/306/80/290/0/290"));
         QCOMPARE(m_db->scalar(QStringLiteral(
                      "select string_agg(trim_scale(cost_price)::text, ' ' order by id) from "
                      "cmn_inventory_items.inventory_items where id in (401, 404)")),
-                 QStringLiteral("176.63 290"));
+                 QStringLiteral("180.65 290"));
         QCOMPARE(m_db->scalar(QStringLiteral(
                      "select string_agg(concat_ws('/', id_gds, id_msm, trim_scale(cnt_gds), "
                      "trim_scale(price), id_app_spec, accept), ' ' order by id) from "
                      "stk_stocks.spec_in where id_stock_in=5")),
-                 QStringLiteral("401/4/40/6870/11/t 404/4/80/23200/4/t"));
-        QCOMPARE(lineState(QStringLiteral("4, 11")), QStringLiteral("4/2/0/5 11/2/390/5"));
+                 QStringLiteral("401/4/40/7226/11/t 404/4/80/23200/4/t"));
+        QCOMPARE(lineState(QStringLiteral("4, 11")), QStringLiteral("4/2/0/5 11/2/746/5"));
         QCOMPARE(m_db->scalar(QStringLiteral("select string_agg(distinct ok, ' ') from "
                                              "accounts_dep.smena where id_doc_item=11")),
                  QStringLiteral("ok"));
     }
 
-    // A second receipt of the same product in that paint averages with the first and writes
-    // the new costs to every warehouse row of the product in that paint, not to other paints.
+    // A second receipt of the same product in that paint averages with what that paint holds
+    // and writes the new costs to every warehouse row of the product in that paint, not to
+    // other paints. RAL 7035 holds 30 at 177.85 (18.65 labour, 159.2 materials) and an emptied
+    // row; the line brings 40 costing 6870 (390 labour): (177.85 * 30 + 6870) / 70,
+    // (18.65 * 30 + 390) / 70, (159.2 * 30 + 6480) / 70.
     void receivingIntoAHeldRow() {
         m_db->exec(QStringLiteral(
             "update mnf_app.app_spec set id_ral=304, accept_stock=1, job_price=390 where id=11;"
             "update stk_stocks.stock set count=0, reserve=0 where id=23"));
         inOrder(5, [] { click(Form53, "Button3"); });
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join('|')));
-        QCOMPARE(stockOf(401), QStringLiteral("13/304/0/176.2233/16.2767/159.9467 "
+        QCOMPARE(stockOf(401), QStringLiteral("13/304/0/174.3643/13.5643/160.8 "
                                               "13/305/80/177.85/18.65/159.2 "
-                                              "14/304/70/176.2233/16.2767/159.9467"));
+                                              "14/304/70/174.3643/13.5643/160.8"));
     }
 
     // The tray's stock and quantity add up to nothing: no average, and the bracket received
@@ -293,7 +299,7 @@ private slots:
                              "складах вместе с принимаемым кол-вом равен нулю.\nНичего не "
                              "принято."});
         QVERIFY(result != QDialog::Accepted);
-        QCOMPARE(lineState(QStringLiteral("4, 11")), QStringLiteral("4/1/0 11/1/390"));
+        QCOMPARE(lineState(QStringLiteral("4, 11")), QStringLiteral("4/1/0 11/1/746"));
         QCOMPARE(m_db->count(QStringLiteral("from stk_stocks.spec_in where id_stock_in=5")), 0);
         QCOMPARE(stockOf(404), QStringLiteral("13/306/-80/0/0/0"));
         QCOMPARE(m_db->scalar(QStringLiteral(
