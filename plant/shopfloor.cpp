@@ -192,8 +192,16 @@ void setTimeSheetCell(odbc::Connection& db, const WorkRecord& work) {
 
 }  // namespace
 
+Outcome rejectsWithinPieces(const WorkRecord& work) {
+    if (double(work.rejects) <= work.pieces.toDouble()) return Outcome::done();
+    return Outcome::refused(
+        QStringLiteral("«Брак»: «%1» — больше, чем «Кол-во». Введите число не больше «Кол-во»")
+            .arg(work.rejects));
+}
+
 Result<RecordedWork> recordWork(odbc::Connection& db, const WorkRecord& work,
                                 const std::optional<reservation::IssuePlan>& excess) {
+    if (const Outcome typed = rejectsWithinPieces(work); !typed) return {typed};
     Transaction t(db);
     RecordedWork done;
     if (excess) {

@@ -42,12 +42,16 @@ struct RecordedWork {
     qint64 excessLine = 0;  // the line the excess went on, 0 without one
 };
 
+// Refused, naming the boxes, when the record has more rejects than pieces: its pay would be
+// less than nothing. The window asks it before its questions; the save asks it again.
+Outcome rejectsWithinPieces(const WorkRecord& work);
+
 // Writes the record: the pieces on the line and its operation (with an excess: the material
 // for it issued on a line of its own, which takes the pieces beyond the need), the finished
 // step, the blank of a first step and the paint of a painting step written off the warehouses
 // of the line's issue rows, the record, and the worker's time-sheet cell of the day. All of it
-// or nothing: refused when another workstation booked pieces on the line meanwhile or the
-// excess's warehouses no longer hold the material.
+// or nothing: refused, writing nothing, with more rejects than pieces, or when another workstation
+// booked pieces on the line meanwhile or the excess's warehouses no longer hold the material.
 Result<RecordedWork> recordWork(odbc::Connection& db, const WorkRecord& work,
                                 const std::optional<reservation::IssuePlan>& excess);
 

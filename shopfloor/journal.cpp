@@ -22,6 +22,8 @@
 namespace {
 
 const char* const shiftNames[4] = {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"};
+// The chosen shift's switch is drawn bold on green.
+const QColor chosenShiftColor(0, 128, 0);
 
 bool isWeekend(const QDate& day) { return day.dayOfWeek() >= Qt::Saturday; }
 
@@ -234,8 +236,10 @@ void TForm45::styleShiftButtons() {
         QFont f = b->font();
         f.setBold(on);
         b->setFont(f);
+        // A switch fills its background with its background role (the button face), not the
+        // window colour.
         QPalette p = b->palette();
-        p.setColor(QPalette::Window, on ? QColor(0, 128, 0) : palette().color(QPalette::Button));
+        p.setColor(b->backgroundRole(), on ? chosenShiftColor : palette().color(QPalette::Button));
         b->setPalette(p);
     }
 }

@@ -359,6 +359,7 @@ bool TForm11::save() {
     }
     shopfloor::WorkRecord work = recordTyped();
     if (m_operations.isEmpty()) return false;  // a line without open operations is not listed
+    if (!shown(shopfloor::rejectsWithinPieces(work))) return false;
 
     // The questions and the choice of warehouses for an excess come first; the record and the
     // excess's issue are then written together, or neither.

@@ -140,26 +140,29 @@ END
 $$;
 
 -- Keeps a worker's day cell of the shift time sheet equal to the hours of his work records of
--- that shift and day, as every work-record save does.
+-- that shift and day, as every work-record save does. A worker with a record of the shift has
+-- his row of the month even when the record holds no hours (a brigade member whose share of
+-- the hours rounds down to 0 still has pieces and pay, which the time grids list by these rows).
 CREATE FUNCTION accounts_dep.refresh_h_tabel_day(p_w_id integer, p_smena integer, p_day date)
 RETURNS void
 LANGUAGE plpgsql
 AS $$
 DECLARE
     hours integer;
+    records integer;
     cell text := format('d%s', extract(day FROM p_day)::integer);
     y integer := extract(year FROM p_day)::integer;
     m integer := extract(month FROM p_day)::integer;
     touched integer;
 BEGIN
-    SELECT coalesce(sum(s.time), 0) INTO hours
+    SELECT coalesce(sum(s.time), 0), count(*) INTO hours, records
       FROM accounts_dep.smena s
      WHERE s.w_id = p_w_id AND s.smena = p_smena AND s.data = p_day;
     EXECUTE format('UPDATE accounts_dep.h_tabel SET %I = $1 WHERE w_id = $2 AND smena = $3'
                    ' AND month = $4 AND year = $5 AND i_type = 0', cell)
         USING hours, p_w_id, p_smena, m, y;
     GET DIAGNOSTICS touched = ROW_COUNT;
-    IF touched = 0 AND hours <> 0 THEN
+    IF touched = 0 AND records > 0 THEN
         EXECUTE format('INSERT INTO accounts_dep.h_tabel (w_id, smena, month, year, %I)'
                        ' VALUES ($1, $2, $3, $4, $5)', cell)
             USING p_w_id, p_smena, m, y, hours;

@@ -143,6 +143,26 @@ BEGIN
 END
 $$;
 
+-- A member whose share of the hours rounds down to 0 still has pieces and pay: his time sheet
+-- row is there, its cell 0, as the time grids list their people by these rows.
+DO $$
+DECLARE
+    rec_id integer := pg_temp.record_with_brigade(11, 0, 9.75, 1, ARRAY['m1'], DATE '2024-05-06');
+    leader integer := (SELECT id FROM crew WHERE role = 'leader');
+    m1 integer := (SELECT id FROM crew WHERE role = 'm1');
+    r record;
+BEGIN
+    INSERT INTO accounts_dep.h_tabel (w_id, smena, year, month, d6) VALUES (leader, 1, 2024, 5, 1);
+    PERFORM accounts_dep.divide_between_person(rec_id);
+    SELECT kol_vo, time INTO r FROM pg_temp.pieces_of(rec_id) WHERE w_id = m1;
+    ASSERT (r.kol_vo, r.time) = (5::numeric, 0), 'member row ' || r::text;
+    ASSERT (SELECT string_agg(w_id || ':' || d6, ',' ORDER BY w_id = m1) FROM accounts_dep.h_tabel
+             WHERE w_id IN (leader, m1) AND smena = 1 AND year = 2024 AND month = 5
+               AND i_type = 0) = leader || ':1,' || m1 || ':0',
+        'time sheet rows of the brigade';
+END
+$$;
+
 -- The leader named in his own brigade, or a member named twice, does not get extra shares; a
 -- second call finds no brigade and changes nothing.
 DO $$

@@ -179,6 +179,44 @@ private slots:
         QVERIFY(!db().inTransaction());
     }
 
+    // Rejects are pieces that pay nothing: as many as the pieces make a record of no pay, more
+    // would pay less than nothing and are refused before anything, an excess's issue included,
+    // is written.
+    void rejectsNoMoreThanPieces_data() {
+        QTest::addColumn<QString>("pieces");
+        QTest::addColumn<qint64>("rejects");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("as many as the pieces") << "10" << qint64(10) << true;
+        QTest::newRow("within a fractional count") << "10.5" << qint64(10) << true;
+        QTest::newRow("one above") << "10" << qint64(11) << false;
+        QTest::newRow("above a fractional count") << "10.5" << qint64(11) << false;
+        QTest::newRow("above, with an excess") << "65" << qint64(66) << false;
+    }
+    void rejectsNoMoreThanPieces() {
+        QFETCH(QString, pieces);
+        QFETCH(qint64, rejects);
+        QFETCH(bool, accepted);
+        WorkRecord work = painting(pieces);
+        work.rejects = rejects;
+        const std::optional<reservation::IssuePlan> excess =
+            pieces == QStringLiteral("65") ? std::optional(excessOf("5")) : std::nullopt;
+        const QString before = plantState();
+        const Result<shopfloor::RecordedWork> done = shopfloor::recordWork(db(), work, excess);
+        QCOMPARE(bool(done), accepted);
+        if (accepted) {
+            QCOMPARE(m_db->scalar(QStringLiteral("select concat_ws('/', trim_scale(kol_vo), "
+                                                 "brak) from accounts_dep.smena where id=") +
+                                  QString::number(done.value.record)),
+                     pieces + QLatin1Char('/') + QString::number(rejects));
+            return;
+        }
+        QCOMPARE(done.outcome.refusal(),
+                 QStringLiteral("«Брак»: «%1» — больше, чем «Кол-во». Введите число не больше "
+                                "«Кол-во»")
+                     .arg(rejects));
+        QCOMPARE(plantState(), before);
+    }
+
     // The cell holds the worker's hours of the shift and day over all his records; only the
     // shift's own row is touched, and a first record of the month makes it.
     void timeSheetCell() {

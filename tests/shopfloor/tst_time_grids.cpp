@@ -7,6 +7,7 @@
 #include "app/forms.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "data/odbc/Connection.h"
 #include "plant/shopfloor.h"
 #include "shopfloor/journal.h"
 #include "shopfloor/time_grids.h"
@@ -217,6 +218,59 @@ private slots:
         QCOMPARE(january, (QStringList{"3932", "52", "1480", "2400"}));
         QCOMPARE(december, (QStringList{"20", "20", "", ""}));
         QCOMPARE(decemberRows, QStringList{"Волков Андрей Дмитриевич/5/20/4"});
+    }
+
+    // A brigade record of one hour divided between two: the member's share of the hours is 0
+    // but he has 5 of the 11 pieces. Both people are rows of the piece-work and the all-work
+    // grid, and the rows' earnings add up to the footer's "Сделка:" (6 x 9.75 = 58.50 and
+    // 5 x 9.75 = 48.75, together 107.25).
+    void brigadeRowsAddUpToTheFooter_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::newRow("piece work") << Mode::PieceWork;
+        QTest::newRow("all work") << Mode::AllWork;
+    }
+    void brigadeRowsAddUpToTheFooter() {
+        QFETCH(Mode, mode);
+        odbc::Connection& db = DataModule6->ADO_DB;
+        // Line 5 of the demo plant at its painting step, 9.75 a piece.
+        shopfloor::WorkRecord work;
+        work.worker = welder;
+        work.product = 401;
+        work.request = 3;
+        work.line = 5;
+        work.paint = 305;
+        work.process = 1;
+        work.operation = 2;
+        work.step = 2;
+        work.operationKind = QStringLiteral("Покраска");
+        work.pieces = Decimal(11);
+        work.piecesNeeded = Decimal(60);
+        work.hours = 1;
+        work.rate = Decimal::stored(QStringLiteral("9.75"));
+        work.day = QDate(2024, 3, 5);
+        work.shift = 1;
+        const Result<shopfloor::RecordedWork> saved = shopfloor::recordWork(db, work, {});
+        QVERIFY(saved);
+        shopfloor::addToBrigade(db, saved.value.record, painter);
+        shopfloor::divideRecord(db, saved.value.record);
+
+        QStringList names;
+        double rowsTotal = 0;
+        QString pieceFooter;
+        openFor(mode, QDate(2024, 3, 20), [&] {
+            Dataset& ds = Form78->currentQuery();
+            for (int r = 0; r < ds.recordCount(); ++r) {
+                names << ds.text(r, ds.fieldIndex(QStringLiteral("fio")));
+                rowsTotal += ds.text(r, ds.fieldIndex(QStringLiteral("f_price")))
+                                 .replace(QLatin1Char(','), QLatin1Char('.'))
+                                 .toDouble();
+            }
+            pieceFooter = control<DbText>(Form78, "DBText2")->text();
+        });
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join('|')));
+        QCOMPARE(names, (QStringList{"Волков Андрей Дмитриевич", "Никитин Максим Александрович"}));
+        QCOMPARE(pieceFooter, QStringLiteral("107,25"));
+        QCOMPARE(rowsTotal, 107.25);
     }
 
     // The journal's "Табель" menu: the four grids for this month, the shift sheet for the

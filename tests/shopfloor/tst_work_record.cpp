@@ -369,6 +369,76 @@ private slots:
         QVERIFY(yes(QStringLiteral("select done=0 and state=2 from mnf_app.app_spec where id=5")));
     }
 
+    // "Брак" typed above "Кол-во" is refused with the boxes named before any question or
+    // write, an excess's included; as many rejects as pieces make a record of no pay.
+    void rejectsNoMoreThanPieces_data() {
+        QTest::addColumn<QString>("pieces");
+        QTest::addColumn<QString>("rejects");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("as many as the pieces") << "10"
+                                               << "10" << true;
+        QTest::newRow("one above") << "10"
+                                   << "11" << false;
+        QTest::newRow("above a fractional count") << "10,5"
+                                                  << "11" << false;
+        QTest::newRow("above, beyond the line's need") << "65"
+                                                       << "70" << false;
+    }
+    void rejectsNoMoreThanPieces() {
+        QFETCH(QString, pieces);
+        QFETCH(QString, rejects);
+        QFETCH(bool, accepted);
+        const int before = records();
+        record(bracket, line5, painter, pieces, QStringLiteral("3"), {},
+               [&] { type(Form11, "Edit4", rejects); });
+        if (accepted) {
+            QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join('|')));
+            QVERIFY(yes(QStringLiteral("select kol_vo=10 and brak=10 from accounts_dep.smena "
+                                       "where id=") +
+                        QString::number(Form11->recordId())));
+            return;
+        }
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("«Брак»: «%1» — больше, чем «Кол-во». "
+                                                        "Введите число не больше «Кол-во»")
+                                             .arg(rejects)});
+        QVERIFY(!m_shown.contains(Form48) && !m_shown.contains(Form72));
+        QCOMPARE(records(), before);
+        QVERIFY(yes(QStringLiteral("select done=40 from mnf_app.app_spec where id=5")));
+    }
+
+    // The chosen shift's switch is bold on green, the others regular on the button face: the
+    // picture of each switch is looked at, not the palette alone.
+    void chosenShiftIsBoldOnGreen_data() {
+        QTest::addColumn<int>("chosen");
+        for (int shift = 1; shift <= 4; ++shift) QTest::addRow("shift %d", shift) << shift;
+    }
+    void chosenShiftIsBoldOnGreen() {
+        QFETCH(int, chosen);
+        const QColor green(0, 128, 0);
+        Form45->adjustSize();
+        control<QRadioButton>(Form45, qPrintable(QStringLiteral("RadioButton%1").arg(chosen)))
+            ->setChecked(true);
+        for (int shift = 1; shift <= 4; ++shift) {
+            auto* b = control<QRadioButton>(Form45,
+                                            qPrintable(QStringLiteral("RadioButton%1").arg(shift)));
+            const QImage picture = b->grab().toImage();
+            QVERIFY(!picture.isNull());
+            qsizetype greenPixels = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    greenPixels += picture.pixelColor(x, y) == green ? 1 : 0;
+            const qsizetype all = qsizetype(picture.width()) * picture.height();
+            const QByteArray what = QByteArray::number(shift) + ": " +
+                                    QByteArray::number(greenPixels) + " green of " +
+                                    QByteArray::number(all);
+            QCOMPARE(b->font().bold(), shift == chosen);
+            if (shift == chosen)
+                QVERIFY2(greenPixels > all / 2, what.constData());
+            else
+                QVERIFY2(greenPixels == 0, what.constData());
+        }
+    }
+
     // Two records of one worker on one day: the cell holds their sum. The row is the shift's
     // own; a time-paid row of the same worker and month is left alone.
     void timeSheetCellSumsTheDay() {
