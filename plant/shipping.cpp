@@ -231,7 +231,8 @@ Outcome deleteLine(odbc::Connection& db, qint64 line) {
     Params uncounted = row.goods();
     uncounted.money(QStringLiteral("qty"), row.quantity);
     runStatement(db, uncountOnShipmentsSql, uncounted);
-    stock::releaseReserve(db, row.place(), row.quantity);
+    if (!stock::releaseReserve(db, row.place(), row.quantity))
+        return Outcome::refused(stock::shortage(db, row.place(), row.quantity));
     t.commit();
     return Outcome::done();
 }
@@ -255,7 +256,8 @@ Result<Shipment> shipLine(odbc::Connection& db, qint64 line, bool toggleMark) {
 
     closeProductionLineIfAllOnShipments(db, row);
     const bool goodsStay = request.id(0, QStringLiteral("id_jur_pers")) == safeKeepingCustomer;
-    stock::shipReserved(db, row.place(), row.quantity, goodsStay);
+    if (!stock::shipReserved(db, row.place(), row.quantity, goodsStay))
+        return {Outcome::refused(stock::shortage(db, row.place(), row.quantity))};
     Shipment done;
     done.lineShipped = true;
     done.requestClosed = closeRequestIfAllShipped(db, request.id(0, QStringLiteral("id")));

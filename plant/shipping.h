@@ -59,7 +59,8 @@ Result<qint64> addGoods(odbc::Connection& db, const Goods& goods);
 
 // Deletes a line still to ship: its quantity is no longer counted as put on shipments and its
 // reserve is given back. Refused (lineInWork), with nothing written, when the line was
-// shipped, here or on another workstation, or is gone.
+// shipped, here or on another workstation, or is gone, or when its warehouse row no longer
+// holds that reserve (stock::shortage).
 Outcome deleteLine(odbc::Connection& db, qint64 line);
 
 // What shipping a line came to.
@@ -72,7 +73,8 @@ struct Shipment {
 // stay counted); once everything ordered of the production request line is on shipment lines
 // it becomes "Отгружено", and its production request too when it was the last one; the
 // shipment request closes with its last line. `toggleMark` first flips the storekeeper's mark
-// of the line. A line shipped already is shipped once: nothing is written again.
+// of the line. A line shipped already is shipped once: nothing is written again. Refused, with
+// nothing written, when the warehouse row no longer holds the line's reserve (stock::shortage).
 Result<Shipment> shipLine(odbc::Connection& db, qint64 line, bool toggleMark);
 
 }  // namespace shipping

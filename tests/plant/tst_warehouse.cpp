@@ -6,6 +6,15 @@
 #include "data/DataModule.h"
 #include "plant/warehouse.h"
 
+namespace {
+
+// Books kept before the stock table checked 0 <= reserve <= count: the check goes for this
+// test's database alone, so that such a row can be made.
+const char* const noCheck =
+    "alter table stk_stocks.stock drop constraint stock_reserve_within_count;";
+
+}  // namespace
+
 class TestWarehouse : public WindowTest {
     Q_OBJECT
 
@@ -104,14 +113,17 @@ private slots:
             << "37.5"
             << ""
             << "10/40/37.5 cost 37.5";
-        // A shortfall on the books: (38 * -20 + 37.5 * 40) / 20.
+        // A shortfall on the books: (38 * -20 + 37.5 * 40) / 20. The table no longer lets a
+        // row fall below zero; these two rows stand for books kept before it checked that.
         QTest::newRow("stock below zero")
-            << "update stk_stocks.stock set count=-20 where id_ii=107" << 10 << 107 << "40"
+            << QString(noCheck) + "update stk_stocks.stock set count=-20 where id_ii=107" << 10
+            << 107 << "40"
             << "37.5"
             << ""
             << "10/20/37 cost 37";
         QTest::newRow("stock and line make nothing")
-            << "update stk_stocks.stock set count=-40 where id_ii=107" << 10 << 107 << "40"
+            << QString(noCheck) + "update stk_stocks.stock set count=-40 where id_ii=107" << 10
+            << 107 << "40"
             << "37.5"
             << "Невозможно рассчитать среднюю цену: количество ТМЦ на складах вместе со строкой "
                "равно нулю!"
