@@ -240,8 +240,9 @@ private slots:
                                                << "14/306/80/290/0/290"
                                                << "176.63";
         QTest::newRow("a product whose stock and quantity make nothing")
-            << "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count) values (13, 404, "
-               "306, -80)"
+            << QString(noCheck) +
+                   "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count) values (13, 404, "
+                   "306, -80)"
             << "Невозможно рассчитать себестоимость «Лоток ЛТ-200»: остаток на складах вместе "
                "с принимаемым кол-вом равен нулю.\nНичего не принято."
             << "13/306/-80/0/0/0"
