@@ -53,17 +53,10 @@ UPDATE mnf_app.app_spec SET accept = true, state = :state WHERE id = :line)sql")
 const QString acceptIssueRowsSql = QStringLiteral(R"sql(
 UPDATE stk_stocks.spec_out SET accept = true WHERE id_app_spec = :line)sql");
 
-// The material cost of a line: its first issue row, and its paint row where there is one.
+// The material cost of a line: what its issue rows, the blank's and the paint's, took.
 const QString issuedCostSql = QStringLiteral(R"sql(
-SELECT so.price*so.cnt_gds::t_money AS all_price_gds
-  FROM stk_stocks.spec_out so, cmn_inventory_items.inventory_items ii, cmn_msm.msm m,
-       cmn_department.department d, mnf_app.app_spec as2
- where ii.id = so.id_gds and ii.id_msm = m.id and d.id = so.id_stock and as2.id=id_app_spec
-   and id_app_spec = :line
- order by so.accept, id_app_spec, ii.marka)sql");
-const QString issuedPaintCostSql = QStringLiteral(R"sql(
-SELECT (so.price*so.cnt_gds)::t_money AS price
-  FROM stk_stocks.spec_out so where so.id_gds = :paint and id_app_spec = :line)sql");
+SELECT coalesce(sum((so.price*so.cnt_gds)::t_money), 0) AS cost
+  FROM stk_stocks.spec_out so where so.id_app_spec = :line and so.id_stock_out = 0)sql");
 const QString materialCostSql = QStringLiteral(R"sql(
 UPDATE mnf_app.app_spec SET state = :state, gds_price = :cost WHERE id = :line)sql");
 
@@ -178,17 +171,11 @@ bool reservePaint(odbc::Connection& db, const IssuePlan& plan, qint64 line, bool
     return stock::reserve(db, paintPlace(plan), plan.paintNeed);
 }
 
-// What the excess line's material cost: the blank's row, and the paint's where it is written
-// already (the paint row comes after the cost, so only the blank counts).
-Decimal issuedCost(odbc::Connection& db, const IssuePlan& plan, qint64 line) {
+// What the excess line's material cost, once its blank and paint rows are written.
+Decimal issuedCost(odbc::Connection& db, qint64 line) {
     Params p;
-    p.id(QStringLiteral("line"), line).id(QStringLiteral("paint"), plan.line.paint);
-    const Rows blank = Rows::select(db, issuedCostSql, p);
-    const Rows paint = Rows::select(db, issuedPaintCostSql, p);
-    double cost = 0;
-    if (!blank.isEmpty()) cost += blank.real(0, QStringLiteral("all_price_gds"));
-    if (!paint.isEmpty()) cost += paint.real(0, QStringLiteral("price"));
-    return Decimal::fromDouble(cost);
+    p.id(QStringLiteral("line"), line);
+    return Rows::select(db, issuedCostSql, p).decimal(0, QStringLiteral("cost"));
 }
 
 Params lineKey(qint64 line) {
@@ -291,14 +278,13 @@ Result<qint64> issueExcess(odbc::Connection& db, const IssuePlan& plan) {
     Params issued;
     issued.id(QStringLiteral("line"), line);
     runStatement(db, acceptIssueRowsSql, issued);
+    if (!reservePaint(db, plan, line, true)) return {Outcome::refused(paintShort)};
 
     Params cost;
     cost.id(QStringLiteral("line"), line)
         .whole(QStringLiteral("state"), lineState::Production)
-        .money(QStringLiteral("cost"), issuedCost(db, plan, line));
+        .money(QStringLiteral("cost"), issuedCost(db, line));
     runStatement(db, materialCostSql, cost);
-
-    if (!reservePaint(db, plan, line, true)) return {Outcome::refused(paintShort)};
     t.commit();
     return {Outcome::done(), line};
 }

@@ -50,8 +50,8 @@ Result<qint64> reserveForLine(odbc::Connection& db, const IssuePlan& plan);
 
 // Issues the blank and paint for products made beyond the line's need: a new line of the
 // request carries them, straight in production, its issue rows accepted and its material cost
-// recorded. Returns the new line. Runs in the caller's transaction when there is one, so the
-// work record that made the excess and its issue are written together.
+// (blank and paint) recorded. Returns the new line. Runs in the caller's transaction when
+// there is one, so the work record that made the excess and its issue are written together.
 Result<qint64> issueExcess(odbc::Connection& db, const IssuePlan& plan);
 
 // A line whose warehouses lack its blanks or paint, as the orders for them need it.

@@ -306,7 +306,8 @@ Outcome deleteLine(odbc::Connection& db, qint64 line) {
     const Rows counter = Rows::select(db, uncountOnShipmentsSql, uncounted);
     const bool stillOnShipments =
         !counter.isEmpty() && counter.decimal(0, QStringLiteral("shipped")).isPositive();
-    stock::releaseReserve(db, row.place(), row.quantity);
+    if (!stock::releaseReserve(db, row.place(), row.quantity))
+        return Outcome::refused(stock::shortage(db, row.place(), row.quantity));
     reopenProductionLine(db, row, stillOnShipments);
     t.commit();
     return Outcome::done();
@@ -331,7 +332,8 @@ Result<Shipment> shipLine(odbc::Connection& db, qint64 line, bool toggleMark) {
 
     // The stock row before the production request, as adding a line takes them.
     const bool goodsStay = request.id(0, QStringLiteral("id_jur_pers")) == safeKeepingCustomer;
-    stock::shipReserved(db, row.place(), row.quantity, goodsStay);
+    if (!stock::shipReserved(db, row.place(), row.quantity, goodsStay))
+        return {Outcome::refused(stock::shortage(db, row.place(), row.quantity))};
     closeProductionLineIfAllShipped(db, row);
     Shipment done;
     done.lineShipped = true;

@@ -68,7 +68,8 @@ Result<qint64> addGoods(odbc::Connection& db, const Goods& goods);
 // reserve is given back, and its production request line goes back to "Отгрузка" while other
 // shipment lines hold some of its goods, to "Готово" when none does, so the ready-to-ship
 // list offers the pieces again. Refused (lineInWork), with nothing written, when the line was
-// shipped, here or on another workstation, or is gone.
+// shipped, here or on another workstation, or is gone, or when its warehouse row no longer
+// holds that reserve (stock::shortage).
 Outcome deleteLine(odbc::Connection& db, qint64 line);
 
 // What shipping a line came to.
@@ -82,7 +83,8 @@ struct Shipment {
 // all that was ordered and all that was made beyond it, the line becomes "Отгружено", and its
 // production request too when it was the last one; the shipment request closes with its last
 // line. `toggleMark` first flips the storekeeper's mark of the line. A line shipped already is
-// shipped once: nothing is written again.
+// shipped once: nothing is written again. Refused, with nothing written, when the warehouse
+// row no longer holds the line's reserve (stock::shortage).
 Result<Shipment> shipLine(odbc::Connection& db, qint64 line, bool toggleMark);
 
 }  // namespace shipping

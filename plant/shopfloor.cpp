@@ -43,9 +43,18 @@ select o.*, ii.marka, ii.id as id_gds,
        cmn_inventory_items.inventory_items ii
  where o.id_proc_tech = pt.id and o.id = :operation and ii.id = pt.id_gds)sql");
 
-// The warehouse the line's issue row of an item took it from.
+// The warehouse the line's issue row of an item took it from, and how much it reserved there.
 const QString issuedFromSql = QStringLiteral(R"sql(
-select id_stock from stk_stocks.spec_out so where id_gds = :item and id_app_spec = :line)sql");
+select id_stock, cnt_gds from stk_stocks.spec_out so
+ where id_gds = :item and id_app_spec = :line and id_stock_out = 0
+ order by id)sql");
+
+// The kinds of the line's operations after a step.
+const QString kindsAheadSql = QStringLiteral(R"sql(
+select ot.s_caption from mnf_proc_tech.tp_operation t
+  join mnf_operation.operation o on o.id = t.operation_id
+  join mnf_operation.operation_type ot on ot.id = o.id_type
+ where t.app_spec_id = :line and t.orderby > :step)sql");
 
 const QString recordSql = QStringLiteral(R"sql(
 insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time,
@@ -117,35 +126,79 @@ void finishStep(odbc::Connection& db, qint64 line, qint64 excessLine) {
     }
 }
 
-// Material taken from the warehouse the line's issue row of it names; without such a row
-// nothing is written off.
-void writeOff(odbc::Connection& db, qint64 item, qint64 line, const Decimal& quantity) {
+// Material taken from the warehouse the line's issue row of it names: `used` leaves the
+// count; the reserve falls by the row's whole reservation where `wholeIssueRow` (the excess's
+// rows, placed for this record alone), else by `used` (the line's own need, placed for all its
+// pieces). Without such a row nothing is written off; a row that no longer holds what it
+// reserved refuses.
+Outcome writeOff(odbc::Connection& db, qint64 item, qint64 line, const Decimal& used,
+                 bool wholeIssueRow) {
     Params p;
     p.id(QStringLiteral("item"), item).id(QStringLiteral("line"), line);
     const Rows issued = Rows::select(db, issuedFromSql, p);
-    if (issued.isEmpty()) return;
-    stock::writeOffReserved(db, {issued.id(0, QStringLiteral("id_stock")), item, {}}, quantity);
+    if (issued.isEmpty()) return Outcome::done();
+    const stock::Place place{issued.id(0, QStringLiteral("id_stock")), item, {}};
+    const Decimal reserved = wholeIssueRow ? issued.decimal(0, QStringLiteral("cnt_gds")) : used;
+    if (stock::consume(db, place, used, reserved)) return Outcome::done();
+    return Outcome::refused(stock::shortage(db, place, reserved));
 }
 
 bool painting(const QString& operationKind) {
     return operationKind.trimmed().toUpper() == QStringLiteral("ПОКРАСКА");
 }
 
-// Writes off what the step consumed; returns the route's raw material (0 when the operation
-// names none).
-qint64 writeOffMaterial(odbc::Connection& db, const WorkRecord& work) {
+// Whether a painting operation comes after `step` on the line.
+bool paintingAhead(odbc::Connection& db, qint64 line, int step) {
     Params p;
-    p.id(QStringLiteral("operation"), work.operation)
-        .money(QStringLiteral("pieces1"), work.pieces)
-        .money(QStringLiteral("pieces2"), work.pieces);
+    p.id(QStringLiteral("line"), line).whole(QStringLiteral("step"), step);
+    const Rows kinds = Rows::select(db, kindsAheadSql, p);
+    for (int r = 0; r < kinds.count(); ++r)
+        if (painting(kinds.text(r, QStringLiteral("s_caption")))) return true;
+    return false;
+}
+
+struct Material {
+    qint64 blank = 0;
+    Decimal blankUsed, paintUsed;
+};
+
+// The blank and paint the operation's product takes for `pieces`; none when the operation
+// names no route.
+std::optional<Material> materialFor(odbc::Connection& db, qint64 operation, const Decimal& pieces) {
+    Params p;
+    p.id(QStringLiteral("operation"), operation)
+        .money(QStringLiteral("pieces1"), pieces)
+        .money(QStringLiteral("pieces2"), pieces);
     const Rows material = Rows::select(db, materialSql, p);
-    if (material.isEmpty()) return 0;
-    const qint64 blank = material.id(0, QStringLiteral("id_gds"));
-    if (work.step == 1)
-        writeOff(db, blank, work.line, material.decimal(0, QStringLiteral("massa")));
-    if (painting(work.operationKind))
-        writeOff(db, work.paint, work.line, material.decimal(0, QStringLiteral("ral_cons")));
-    return blank;
+    if (material.isEmpty()) return std::nullopt;
+    return Material{material.id(0, QStringLiteral("id_gds")),
+                    material.decimal(0, QStringLiteral("massa")),
+                    material.decimal(0, QStringLiteral("ral_cons"))};
+}
+
+// Writes off what the step consumed, each part from the warehouse row that reserved it: the
+// line's own pieces from the line's issue rows (the blank at the first step, the paint at a
+// painting step). The excess line starts with the steps before this one done, so its blank is
+// used now whatever the step, and its paint unless a painting step still lies ahead of it; both
+// come off the rows the excess's issue reserved. Returns the route's raw material (0 when the
+// operation names none).
+Result<qint64> writeOffMaterial(odbc::Connection& db, const WorkRecord& work,
+                                const Decimal& linePieces, const Decimal& excessPieces,
+                                qint64 excessLine) {
+    const std::optional<Material> own = materialFor(db, work.operation, linePieces);
+    if (!own) return {Outcome::done(), 0};
+    const bool paints = painting(work.operationKind);
+    Outcome o = Outcome::done();
+    if (o && work.step == 1) o = writeOff(db, own->blank, work.line, own->blankUsed, false);
+    if (o && paints) o = writeOff(db, work.paint, work.line, own->paintUsed, false);
+    if (o && excessLine != 0) {
+        const Material extra = materialFor(db, work.operation, excessPieces).value_or(Material{});
+        o = writeOff(db, extra.blank, excessLine, extra.blankUsed, true);
+        if (o && work.paint > 0 && (paints || !paintingAhead(db, excessLine, work.step)))
+            o = writeOff(db, work.paint, excessLine, extra.paintUsed, true);
+    }
+    if (!o) return {o};
+    return {Outcome::done(), own->blank};
 }
 
 qint64 insertRecord(odbc::Connection& db, const WorkRecord& work, qint64 material) {
@@ -215,7 +268,11 @@ Result<RecordedWork> recordWork(odbc::Connection& db, const WorkRecord& work,
         return {Outcome::refused(lineOutrun)};
     }
     finishStep(db, work.line, done.excessLine);
-    done.material = writeOffMaterial(db, work);
+    const Result<qint64> material =
+        writeOffMaterial(db, work, excess ? work.piecesNeeded : work.pieces,
+                         excess ? excess->pieces : Decimal(), done.excessLine);
+    if (!material) return {material.outcome};
+    done.material = material.value;
     done.record = insertRecord(db, work, done.material);
     setTimeSheetCell(db, work);
     t.commit();

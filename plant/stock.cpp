@@ -56,6 +56,20 @@ const QString releaseSql = QStringLiteral(R"sql(
 UPDATE stk_stocks.stock SET reserve = reserve - :qty)sql");
 const QString writeOffSql = QStringLiteral(R"sql(
 UPDATE stk_stocks.stock SET count = count - :qty, reserve = reserve - :qty)sql");
+// What is released or written off must be reserved; a write-off of reserved goods then leaves
+// count - reserve as it was.
+const QString reserveCovers = QStringLiteral(" AND reserve >= :qty");
+const QString consumeSql = QStringLiteral(R"sql(
+UPDATE stk_stocks.stock SET count = count - :used, reserve = reserve - :reserved)sql");
+const QString consumeCovered =
+    QStringLiteral(" AND reserve >= :reserved AND count - :used >= reserve - :reserved");
+// The item and warehouse of a place, and whether its reserve holds `reserved` (so that the
+// goods are what falls short); one row even where the place has no stock row.
+const QString rowShortSql = QStringLiteral(R"sql(
+SELECT (SELECT marka FROM cmn_inventory_items.inventory_items WHERE id = :item) AS item,
+       (SELECT s_caption FROM cmn_department.department WHERE id = :warehouse) AS warehouse,
+       coalesce((SELECT bool_and(reserve >= :reserved) FROM stk_stocks.stock)sql");
+const QString rowShortEnd = QStringLiteral("), false) AS goods_short");
 const QString freeStockSql = QStringLiteral(R"sql(
 SELECT coalesce(sum(count - reserve), 0) AS free FROM stk_stocks.stock)sql");
 
@@ -100,20 +114,37 @@ bool reserve(odbc::Connection& db, const Place& place, const Decimal& quantity) 
                         withQuantity(place, quantity)) > 0;
 }
 
-void releaseReserve(odbc::Connection& db, const Place& place, const Decimal& quantity) {
-    runStatement(db, releaseSql + where(place), withQuantity(place, quantity));
+bool releaseReserve(odbc::Connection& db, const Place& place, const Decimal& quantity) {
+    return runStatement(db, releaseSql + where(place) + reserveCovers,
+                        withQuantity(place, quantity)) > 0;
 }
 
-void writeOffReserved(odbc::Connection& db, const Place& place, const Decimal& quantity) {
-    runStatement(db, writeOffSql + where(place), withSignedQuantity(place, quantity));
+bool writeOffReserved(odbc::Connection& db, const Place& place, const Decimal& quantity) {
+    return runStatement(db, writeOffSql + where(place) + reserveCovers,
+                        withSignedQuantity(place, quantity)) > 0;
 }
 
-void shipReserved(odbc::Connection& db, const Place& place, const Decimal& quantity,
+bool consume(odbc::Connection& db, const Place& place, const Decimal& used,
+             const Decimal& reserved) {
+    Params p = placeParams(place);
+    p.money(QStringLiteral("used"), used).money(QStringLiteral("reserved"), reserved);
+    return runStatement(db, consumeSql + where(place) + consumeCovered, p) > 0;
+}
+
+bool shipReserved(odbc::Connection& db, const Place& place, const Decimal& quantity,
                   bool goodsStay) {
-    if (goodsStay)
-        releaseReserve(db, place, quantity);
-    else
-        writeOffReserved(db, place, quantity);
+    return goodsStay ? releaseReserve(db, place, quantity) : writeOffReserved(db, place, quantity);
+}
+
+QString shortage(odbc::Connection& db, const Place& place, const Decimal& reserved) {
+    Params p = placeParams(place);
+    p.money(QStringLiteral("reserved"), reserved);
+    const Rows row = Rows::select(db, rowShortSql + where(place) + rowShortEnd, p);
+    return QStringLiteral("Недостаточно «%1» %2 «%3»!")
+        .arg(row.text(0, QStringLiteral("item")).trimmed(),
+             row.flag(0, QStringLiteral("goods_short")) ? QStringLiteral("на складе")
+                                                        : QStringLiteral("в резерве склада"),
+             row.text(0, QStringLiteral("warehouse")).trimmed());
 }
 
 Decimal freeStock(odbc::Connection& db, const Place& place) {

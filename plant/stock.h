@@ -31,17 +31,36 @@ struct Prices {
     Decimal price, goods, job, paint;  // price, gds_price, job_price, ral_price
 };
 
+// A row keeps 0 <= reserve <= count (the table checks it). Every step below that lowers a
+// reserve or a count is one conditional statement: where the row does not hold what the step
+// takes, it returns false with nothing changed, and the action refuses with shortage().
+
 // Raises the reserve by `quantity` where the free stock (count - reserve) covers it; false, with
 // nothing changed, where it does not.
-bool reserve(odbc::Connection& db, const Place& place, const Decimal& quantity);
-// Lowers the reserve by `quantity`: a reservation given back.
-void releaseReserve(odbc::Connection& db, const Place& place, const Decimal& quantity);
-// Lowers count and reserve by `quantity`: reserved goods that leave the warehouse.
-void writeOffReserved(odbc::Connection& db, const Place& place, const Decimal& quantity);
+[[nodiscard]] bool reserve(odbc::Connection& db, const Place& place, const Decimal& quantity);
+// Lowers the reserve by `quantity`: a reservation given back. False where the reserve is smaller.
+[[nodiscard]] bool releaseReserve(odbc::Connection& db, const Place& place,
+                                  const Decimal& quantity);
+// Lowers count and reserve by `quantity`: reserved goods that leave the warehouse. False where
+// the reserve is smaller.
+[[nodiscard]] bool writeOffReserved(odbc::Connection& db, const Place& place,
+                                    const Decimal& quantity);
+// Goods used up where `reserved` of them had been reserved for that use: the count falls by
+// `used`, the reserve by `reserved` (the two differ only by the rounding of the reservation).
+// False where the reserve is smaller than `reserved` or the count would fall below what stays
+// reserved.
+[[nodiscard]] bool consume(odbc::Connection& db, const Place& place, const Decimal& used,
+                           const Decimal& reserved);
 // Ships reserved goods: they leave (writeOffReserved), except for a customer who leaves his
-// goods in safe keeping, where only the reserve goes and the goods stay counted.
-void shipReserved(odbc::Connection& db, const Place& place, const Decimal& quantity,
-                  bool goodsStay);
+// goods in safe keeping, where only the reserve goes and the goods stay counted. False where
+// the reserve is smaller.
+[[nodiscard]] bool shipReserved(odbc::Connection& db, const Place& place, const Decimal& quantity,
+                                bool goodsStay);
+
+// The refusal of a step the row did not hold, naming the item and the warehouse: "Недостаточно
+// «Лист 2 мм» в резерве склада «Склад металла»!" where the reserve is below `reserved` (or there
+// is no such row), "... на складе ..." where the goods fall short.
+QString shortage(odbc::Connection& db, const Place& place, const Decimal& reserved);
 
 // A row's free stock as it is now; 0 when there is no such row.
 Decimal freeStock(odbc::Connection& db, const Place& place);

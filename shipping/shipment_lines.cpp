@@ -143,6 +143,7 @@ void TForm69::shipCurrentLine(bool toggleAccept) {
     const auto reopen = qScopeGuard([this, recNo] { behaviours::reopenAt(m_lines, recNo); });
     const Result<shipping::Shipment> r =
         shipping::shipLine(db(), m_lines.field(QStringLiteral("id")).asInteger(), toggleAccept);
+    if (!shown(r.outcome)) return;
     if (r.value.requestClosed) lockChanges();
 }
 

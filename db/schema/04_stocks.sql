@@ -17,7 +17,11 @@ CREATE TABLE stk_stocks.stock (
     id_app_spec t_id,
     -- Every screen finds "the" row of a warehouse and item (and colour) and adds to it; a
     -- second such row would split the balance and be counted twice in the free-stock sums.
-    UNIQUE (id_stock, id_ii, id_ral)
+    UNIQUE (id_stock, id_ii, id_ral),
+    -- What is reserved is held: no write-off, release or reservation may leave a row owing
+    -- goods or reserving more than it holds. The actions check first and refuse with their own
+    -- words; this is the last line of defence, and its error rolls the whole action back.
+    CONSTRAINT stock_reserve_within_count CHECK (reserve >= 0 AND reserve <= count)
 );
 CREATE INDEX stock_item ON stk_stocks.stock (id_ii, id_ral);
 

@@ -10,6 +10,7 @@
 #include "plant/reservation.h"
 
 using reservation::IssuePlan;
+Q_DECLARE_METATYPE(IssuePlan)
 
 class TestReservation : public WindowTest {
     Q_OBJECT
@@ -158,6 +159,32 @@ private slots:
         QCOMPARE(m_db->count(QStringLiteral("from mnf_app.app_spec")), linesBefore);
         QCOMPARE(issueRows(), rowsBefore);
         QCOMPARE(reserves(), QStringLiteral("11/0 14/0"));
+    }
+
+    // The excess line's material price is what its issue rows took: the blank, and the paint
+    // where the product is painted.
+    void excessMaterialPrice_data() {
+        QTest::addColumn<IssuePlan>("plan");
+        QTest::addColumn<QString>("price");
+        // 12.5 blanks at 120.40, 1 of RAL 7035 at 478.75.
+        QTest::newRow("painted") << bracketLine(QStringLiteral("12.5")) << "1983.75";
+        // Line 6's support, unpainted: 5 pieces take 3 of strip 104 at 96.
+        IssuePlan support;
+        support.line = {6, 3, 405, 104, 0, Decimal(120), Decimal(88)};
+        support.pieces = Decimal(5);
+        support.blankNeed = Decimal::stored(QStringLiteral("3"));
+        support.blankWarehouse = 10;
+        QTest::newRow("unpainted") << support << "288";
+    }
+    void excessMaterialPrice() {
+        QFETCH(IssuePlan, plan);
+        QFETCH(QString, price);
+        const Result<qint64> issued = reservation::issueExcess(db(), plan);
+        QVERIFY(issued);
+        QCOMPARE(m_db->scalar(QStringLiteral("select trim_scale(gds_price) from mnf_app.app_spec "
+                                             "where id=") +
+                              QString::number(issued.value)),
+                 price);
     }
 
     // Each order once: a second one for the line is refused with nothing written.

@@ -36,6 +36,15 @@ class TestShopfloor : public WindowTest {
         w.shift = 1;
         return w;
     }
+    // The same line at step `step` of its route: cutting (1), painting (2), packing (3).
+    static WorkRecord atStep(int step, const QString& pieces) {
+        WorkRecord w = painting(pieces);
+        w.step = step;
+        w.operation = step;
+        w.operationKind = QStringList{QStringLiteral("Сверление"), QStringLiteral("Покраска"),
+                                      QStringLiteral("Упаковка")}[step - 1];
+        return w;
+    }
     // The excess beyond line 5's need: the blank from warehouse 12, the paint from 11.
     static reservation::IssuePlan excessOf(const QString& pieces) {
         reservation::IssuePlan plan;
@@ -58,6 +67,13 @@ class TestShopfloor : public WindowTest {
             "stk_stocks.spec_out), (select string_agg(concat_ws('/', id, trim_scale(count), "
             "trim_scale(reserve)), ',' order by id) from stk_stocks.stock), (select count(*) "
             "from accounts_dep.h_tabel))"));
+    }
+    // Rows 14 (blank, warehouse 12), 12 (paint, 11), 90 and 91 (both in 10) as count/reserve.
+    QString stockRows() {
+        return m_db->scalar(QStringLiteral(
+            "select string_agg(concat_ws('/', trim_scale(count), trim_scale(reserve)), ' ' "
+            "order by array_position(array[14, 12, 90, 91], id)) from stk_stocks.stock where id "
+            "in (14, 12, 90, 91)"));
     }
     QString stockRow(int id) {
         return m_db->scalar(
@@ -108,27 +124,97 @@ private slots:
                  pieces + QStringLiteral("/9.75/201"));
     }
 
-    // The excess and the record are one: the excess line carries the pieces beyond the need
-    // and the material for them, line 5 its own need, and the step finishes for both.
-    void excessWrittenWithTheRecord() {
+    // The excess and the record are one, and every quantity leaves the row that reserved it:
+    // line 5's own pieces its issue rows in warehouses 12 (blank) and 11 (paint), the excess
+    // the rows its issue chose, here or in warehouse 10 (rows 90 and 91). The excess line
+    // starts with the earlier steps done, so its blank goes now at any step, and its paint too
+    // unless the painting is still ahead of it, when its own painting record takes it. Line 5
+    // needs 60 at every step, the excess is 5 (a blank and 0.08 of paint a piece).
+    void excessWrittenOffWhereReserved_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("blankFrom");
+        QTest::addColumn<int>("paintFrom");
+        QTest::addColumn<QString>("rowsAfter");           // rows 14 12 90 91: count/reserve
+        QTest::addColumn<QString>("afterExcessPainted");  // the same, once the excess is painted
+        // Line 5 cut 40 of 100: the blank of the other 60 reserved, no paint used yet.
+        const QString atCutting = QStringLiteral(
+            "update mnf_proc_tech.tp_operation set done=40 where app_spec_id=5 and orderby=1;"
+            "update mnf_proc_tech.tp_operation set done=0 where app_spec_id=5 and orderby=2;"
+            "update stk_stocks.stock set count=370, reserve=60 where id=14;"
+            "update stk_stocks.stock set count=81.7, reserve=8 where id=12");
+        // Line 5 painted all 100 and packed 40: no paint reserved any more.
+        const QString atPacking = QStringLiteral(
+            "update mnf_proc_tech.tp_operation set done=100 where app_spec_id=5 and orderby=2;"
+            "update mnf_proc_tech.tp_operation set done=40 where app_spec_id=5 and orderby=3;"
+            "update stk_stocks.stock set count=73.7, reserve=0 where id=12");
+        // Painting (the fixture): 60 x 0.08 = 4.8 of line 5's paint off row 12 (78.5/4.8), and
+        // 5 x 0.08 = 0.4 of the excess's where it was reserved; the 5 blanks too.
+        QTest::newRow("painting, same warehouses")
+            << QString() << 2 << 12 << 11 << "305/0 73.3/0 50/0 10/0" << QString();
+        QTest::newRow("painting, other warehouses")
+            << QString() << 2 << 10 << 10 << "310/0 73.7/0 45/0 9.6/0" << QString();
+        QTest::newRow("painting, the paint elsewhere")
+            << QString() << 2 << 12 << 10 << "305/0 73.7/0 50/0 9.6/0" << QString();
+        // Cutting: 60 + 5 blanks (row 14 370/60); the excess's 0.4 of paint waits, reserved,
+        // for its own painting record.
+        QTest::newRow("cutting, same warehouses")
+            << atCutting << 1 << 12 << 11 << "305/0 81.7/8.4 50/0 10/0"
+            << "305/0 81.3/8 50/0 10/0";
+        QTest::newRow("cutting, other warehouses")
+            << atCutting << 1 << 10 << 10 << "310/0 81.7/8 45/0 10/0.4"
+            << "310/0 81.7/8 45/0 9.6/0";
+        // Packing after the painting: the excess's paint is used already.
+        QTest::newRow("packing, other warehouses")
+            << atPacking << 3 << 10 << 10 << "310/0 73.7/0 45/0 9.6/0" << QString();
+    }
+    void excessWrittenOffWhereReserved() {
+        QFETCH(QString, setup);
+        QFETCH(int, step);
+        QFETCH(int, blankFrom);
+        QFETCH(int, paintFrom);
+        QFETCH(QString, rowsAfter);
+        QFETCH(QString, afterExcessPainted);
+        m_db->exec(
+            QStringLiteral("insert into stk_stocks.stock(id, id_stock, id_ii, count, price) values "
+                           "(90, 10, 201, 50, 120.40), (91, 10, 305, 10, 495)"));
+        if (!setup.isEmpty()) m_db->exec(setup);
+        reservation::IssuePlan plan = excessOf("5");
+        plan.blankWarehouse = blankFrom;
+        plan.paintWarehouse = paintFrom;
+
         const Result<shopfloor::RecordedWork> done =
-            shopfloor::recordWork(db(), painting(QStringLiteral("65")), excessOf("5"));
+            shopfloor::recordWork(db(), atStep(step, QStringLiteral("65")), plan);
         QVERIFY(done);
         const QString extra = QString::number(done.value.excessLine);
         QVERIFY(done.value.excessLine > 12);
+        QCOMPARE(stockRows(), rowsAfter);
+        // Line 5 its own need, the excess line the pieces beyond it, both at the next step, or
+        // made after the packing.
+        const QString next = step == 3 ? QStringLiteral("5/100/100/3 %1/5/5/3")
+                                       : QStringLiteral("5/100/0/2 %1/5/0/2");
         QCOMPARE(
             m_db->scalar(QStringLiteral("select string_agg(concat_ws('/', id, trim_scale(cnt), "
                                         "trim_scale(done), state), ' ' order by id) from "
                                         "mnf_app.app_spec where id in (5, ") +
                          extra + ')'),
-            QStringLiteral("5/100/0/2 ") + extra + QStringLiteral("/5/0/2"));
+            next.arg(extra));
         QCOMPARE(m_db->count(QStringLiteral("from stk_stocks.spec_out where accept and "
                                             "id_app_spec=") +
                              extra),
                  2);
-        // Paint: 0.4 reserved for the excess, 65 x 0.08 written off the line's warehouse.
-        QCOMPARE(stockRow(12), QStringLiteral("73.3/0"));
-        QCOMPARE(stockRow(14), QStringLiteral("310/5"));
+        // Its material: 5 blanks at 120.40 and 0.4 of paint at 495.
+        QCOMPARE(m_db->scalar(QStringLiteral("select trim_scale(gds_price) from mnf_app.app_spec "
+                                             "where id=") +
+                              extra),
+                 QStringLiteral("800"));
+        if (afterExcessPainted.isEmpty()) return;
+
+        WorkRecord painted = atStep(2, QStringLiteral("5"));
+        painted.line = done.value.excessLine;
+        painted.piecesNeeded = Decimal(5);
+        QVERIFY(shopfloor::recordWork(db(), painted, std::nullopt));
+        QCOMPARE(stockRows(), afterExcessPainted);
     }
 
     // Refusals and failures at any point leave everything as it was: another workstation took
@@ -142,6 +228,10 @@ private slots:
             << "update stk_stocks.stock set reserve=78.3 where id=12"
             << "65"
             << "Недостаточно краски!";
+        QTest::newRow("line's paint reserve given back meanwhile")
+            << "update stk_stocks.stock set reserve=0 where id=12"
+            << "45"
+            << "Недостаточно «RAL 9005» в резерве склада «Склад ЛКМ»!";
         QTest::newRow("line outrun")
             << "update mnf_app.app_spec set done=done+30 where id=5"
             << "45"

@@ -8,13 +8,17 @@
 
 #include "common/OtherWorkstation.h"
 #include "common/TestDb.h"
+#include "data/Command.h"
 #include "data/DbError.h"
+#include "data/Params.h"
 #include "data/Transaction.h"
 #include "data/odbc/Connection.h"
 #include "plant/stock.h"
 
 using Step = std::function<void(odbc::Connection&)>;
 Q_DECLARE_METATYPE(Step)
+using Check = std::function<bool(odbc::Connection&)>;
+Q_DECLARE_METATYPE(Check)
 
 namespace {
 
@@ -147,36 +151,104 @@ private slots:
                  reserveAfter + QStringLiteral("/800"));
     }
 
+    // A step that takes more reserve or goods than the row holds changes nothing and says so;
+    // the action then refuses.
     void reservedGoods_data() {
-        QTest::addColumn<Step>("step");
+        QTest::addColumn<Check>("step");
+        QTest::addColumn<bool>("done");
         QTest::addColumn<QString>("rowAfter");  // count/reserve of row 7
-        QTest::newRow("reserve given back") << Step([](odbc::Connection& c) {
-            stock::releaseReserve(c, place(10, 107), qty("40"));
-        }) << "800/60";
-        QTest::newRow("written off") << Step([](odbc::Connection& c) {
-            stock::writeOffReserved(c, place(10, 107), qty("40,5"));
-        }) << "759.5/59.5";
-        QTest::newRow("shipped, the goods leave") << Step([](odbc::Connection& c) {
-            stock::shipReserved(c, place(10, 107), qty("100"), false);
-        }) << "700/0";
-        QTest::newRow("shipped, the goods stay in safe keeping") << Step([](odbc::Connection& c) {
-            stock::shipReserved(c, place(10, 107), qty("100"), true);
-        }) << "800/0";
-        QTest::newRow("another warehouse's row is not touched") << Step([](odbc::Connection& c) {
-            stock::writeOffReserved(c, place(11, 107), qty("1"));
-        }) << "800/100";
+        QTest::newRow("reserve given back") << Check([](odbc::Connection& c) {
+            return stock::releaseReserve(c, place(10, 107), qty("40"));
+        }) << true << "800/60";
+        QTest::newRow("more given back than reserved") << Check([](odbc::Connection& c) {
+            return stock::releaseReserve(c, place(10, 107), qty("100,0001"));
+        }) << false << "800/100";
+        QTest::newRow("written off") << Check([](odbc::Connection& c) {
+            return stock::writeOffReserved(c, place(10, 107), qty("40,5"));
+        }) << true << "759.5/59.5";
+        QTest::newRow("more written off than reserved") << Check([](odbc::Connection& c) {
+            return stock::writeOffReserved(c, place(10, 107), qty("101"));
+        }) << false << "800/100";
+        QTest::newRow("shipped, the goods leave") << Check([](odbc::Connection& c) {
+            return stock::shipReserved(c, place(10, 107), qty("100"), false);
+        }) << true << "700/0";
+        QTest::newRow("shipped, the goods stay in safe keeping") << Check([](odbc::Connection& c) {
+            return stock::shipReserved(c, place(10, 107), qty("100"), true);
+        }) << true << "800/0";
+        QTest::newRow("shipped beyond the reserve") << Check([](odbc::Connection& c) {
+            return stock::shipReserved(c, place(10, 107), qty("150"), false);
+        }) << false << "800/100";
+        QTest::newRow("used up, reserve rounded apart") << Check([](odbc::Connection& c) {
+            return stock::consume(c, place(10, 107), qty("40,0001"), qty("40"));
+        }) << true << "759.9999/60";
+        QTest::newRow("used beyond the goods left unreserved") << Check([](odbc::Connection& c) {
+            return stock::consume(c, place(10, 107), qty("740,0001"), qty("40"));
+        }) << false << "800/100";
+        QTest::newRow("another warehouse's row is not touched") << Check([](odbc::Connection& c) {
+            return stock::writeOffReserved(c, place(11, 107), qty("1"));
+        }) << false << "800/100";
     }
     void reservedGoods() {
-        QFETCH(Step, step);
+        QFETCH(Check, step);
+        QFETCH(bool, done);
         QFETCH(QString, rowAfter);
-        inTransaction([&] {
-            step(*m_c);
-            return 0;
-        });
+        QCOMPARE(inTransaction([&] { return step(*m_c); }), done);
         QCOMPARE(
             m_db->scalar(QStringLiteral("select trim_scale(count) || '/' || "
                                         "trim_scale(reserve) from stk_stocks.stock where id = 7")),
             rowAfter);
+    }
+
+    // The refusal names the item and the warehouse, and what of the row falls short.
+    void shortageNamesTheRow_data() {
+        QTest::addColumn<int>("warehouse");
+        QTest::addColumn<QString>("reserved");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the reserve") << 10 << "100,5"
+                                     << "Недостаточно «Коробка картонная 600x400» в резерве "
+                                        "склада «Склад сырья»!";
+        QTest::newRow("the goods") << 10 << "100"
+                                   << "Недостаточно «Коробка картонная 600x400» на складе "
+                                      "«Склад сырья»!";
+        QTest::newRow("no row there") << 11 << "0"
+                                      << "Недостаточно «Коробка картонная 600x400» в резерве "
+                                         "склада «Склад ЛКМ»!";
+    }
+    void shortageNamesTheRow() {
+        QFETCH(int, warehouse);
+        QFETCH(QString, reserved);
+        QFETCH(QString, message);
+        QCOMPARE(stock::shortage(*m_c, place(warehouse, 107), Decimal::typed(reserved, box)),
+                 message);
+    }
+
+    // The table itself refuses a row that reserves more than it holds or holds less than
+    // nothing, whoever writes it: the statement fails and nothing of it stays.
+    void impossibleRowRefused_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("reserve above count")
+            << "update stk_stocks.stock set reserve = 800.0001 where id = 7";
+        QTest::newRow("reserve below zero")
+            << "update stk_stocks.stock set reserve = reserve - 100.5 where id = 7";
+        QTest::newRow("count below zero")
+            << "update stk_stocks.stock set count = -1, reserve = 0 where id = 7";
+        QTest::newRow("a new row reserving what it lacks")
+            << "insert into stk_stocks.stock (id_stock, id_ii, count, reserve) values (11, 107, "
+               "1, 2)";
+    }
+    void impossibleRowRefused() {
+        QFETCH(QString, statement);
+        const QString before = allRows();
+        try {
+            Transaction t(*m_c);
+            runStatement(*m_c, statement, Params());
+            t.commit();
+            QFAIL("written");
+        } catch (const DbError& e) {
+            QCOMPARE(e.sqlState(), QStringLiteral("23514"));
+        }
+        QVERIFY(!m_c->inTransaction());
+        QCOMPARE(allRows(), before);
     }
 
     void freeStock_data() {
@@ -314,11 +386,13 @@ private slots:
         QTest::addColumn<Step>("step");
         const Decimal minus = -qty("5");
         QTest::newRow("reserve") << Step(
-            [minus](odbc::Connection& c) { stock::reserve(c, place(10, 107), minus); });
-        QTest::newRow("release") << Step(
-            [minus](odbc::Connection& c) { stock::releaseReserve(c, place(10, 107), minus); });
-        QTest::newRow("ship") << Step(
-            [minus](odbc::Connection& c) { stock::shipReserved(c, place(10, 107), minus, true); });
+            [minus](odbc::Connection& c) { (void)stock::reserve(c, place(10, 107), minus); });
+        QTest::newRow("release") << Step([minus](odbc::Connection& c) {
+            (void)stock::releaseReserve(c, place(10, 107), minus);
+        });
+        QTest::newRow("ship") << Step([minus](odbc::Connection& c) {
+            (void)stock::shipReserved(c, place(10, 107), minus, true);
+        });
         QTest::newRow("transfer") << Step(
             [minus](odbc::Connection& c) { stock::transfer(c, 7, 11, minus); });
         QTest::newRow("receive material") << Step([minus](odbc::Connection& c) {

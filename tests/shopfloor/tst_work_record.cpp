@@ -360,8 +360,9 @@ private slots:
         QVERIFY(yes(QStringLiteral("select kol_vo=65 and id_doc_item=5 from accounts_dep.smena "
                                    "where id=") +
                     QString::number(Form11->recordId())));
-        // The blank's reserve for the excess; the paint: 0.4 reserved, then 65 x 0.08 written off.
-        QCOMPARE(stockOf(201, 12), qMakePair(blankBefore.first, blankBefore.second + 5));
+        // The excess's 5 blanks reserved and written off again (the excess line starts past the
+        // cutting); the paint: 0.4 reserved, then 60 x 0.08 + 0.4 written off.
+        QCOMPARE(stockOf(201, 12), qMakePair(blankBefore.first - 5, blankBefore.second));
         QCOMPARE(m_db->scalar(QStringLiteral("select string_agg(concat_ws('/', id, "
                                              "trim_scale(count), trim_scale(reserve)), ' ' order "
                                              "by id) from stk_stocks.stock where id_ii=305")),

@@ -285,7 +285,7 @@ private slots:
                                              "trim_scale(gds_price)) from mnf_app.app_spec where "
                                              "id=") +
                               id),
-                 QStringLiteral("3/305/5/2/t/602"));
+                 QStringLiteral("3/305/5/2/t/800"));  // 5 x 120.40 + 0.4 x 495
         QCOMPARE(m_db->scalar(QStringLiteral("select string_agg(concat_ws('/', id_gds, "
                                              "trim_scale(cnt_gds), id_stock, accept), ' ' order by "
                                              "id) from stk_stocks.spec_out where id_app_spec=") +
