@@ -49,7 +49,7 @@ select id_stock, cnt_gds from stk_stocks.spec_out so
  where id_gds = :item and id_app_spec = :line and id_stock_out = 0
  order by id)sql");
 
-// The kinds of the line's operations after a step.
+// The kinds of the line's operations after a step (after 0: all of them).
 const QString kindsAheadSql = QStringLiteral(R"sql(
 select ot.s_caption from mnf_proc_tech.tp_operation t
   join mnf_operation.operation o on o.id = t.operation_id
@@ -157,6 +157,17 @@ bool paintingAhead(odbc::Connection& db, qint64 line, int step) {
     return false;
 }
 
+// Where the line's paint comes off: at its painting step; on a route without one (a painted
+// product given an unpainted route), at the last step, so that the paint reserved for the line
+// clears with it all the same.
+bool paintUsedAt(odbc::Connection& db, const WorkRecord& work) {
+    if (painting(work.operationKind)) return true;
+    if (work.paint <= 0 || paintingAhead(db, work.line, 0)) return false;
+    Params p;
+    p.id(QStringLiteral("line"), work.line).whole(QStringLiteral("step"), work.step);
+    return Rows::select(db, kindsAheadSql, p).isEmpty();
+}
+
 struct Material {
     qint64 blank = 0;
     Decimal blankUsed, paintUsed;
@@ -178,16 +189,16 @@ std::optional<Material> materialFor(odbc::Connection& db, qint64 operation, cons
 
 // Writes off what the step consumed, each part from the warehouse row that reserved it: the
 // line's own pieces from the line's issue rows (the blank at the first step, the paint at a
-// painting step). The excess line starts with the steps before this one done, so its blank is
-// used now whatever the step, and its paint unless a painting step still lies ahead of it; both
-// come off the rows the excess's issue reserved. Returns the route's raw material (0 when the
-// operation names none).
+// painting step, or the last one of a route without painting). The excess line starts with the
+// steps before this one done, so its blank is used now whatever the step, and its paint unless a
+// painting step still lies ahead of it; both come off the rows the excess's issue reserved. Returns
+// the route's raw material (0 when the operation names none).
 Result<qint64> writeOffMaterial(odbc::Connection& db, const WorkRecord& work,
                                 const Decimal& linePieces, const Decimal& excessPieces,
                                 qint64 excessLine) {
     const std::optional<Material> own = materialFor(db, work.operation, linePieces);
     if (!own) return {Outcome::done(), 0};
-    const bool paints = painting(work.operationKind);
+    const bool paints = paintUsedAt(db, work);
     Outcome o = Outcome::done();
     if (o && work.step == 1) o = writeOff(db, own->blank, work.line, own->blankUsed, false);
     if (o && paints) o = writeOff(db, work.paint, work.line, own->paintUsed, false);

@@ -99,6 +99,12 @@ struct OdbcIni {
 
 }  // namespace
 
+QString TestDb::withoutStockCheck(const QString& sql) {
+    return QStringLiteral(
+               "alter table stk_stocks.stock drop constraint stock_reserve_within_count;") +
+           sql;
+}
+
 QString TestDb::dataSource() const {
     static const OdbcIni processIni;
     const QString& file = processIni.path;

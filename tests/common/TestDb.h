@@ -30,6 +30,11 @@ public:
     QString scalar(const QString& sql) const;
     int count(const QString& sqlFromWhere) const;  // select count(*) <sqlFromWhere>
 
+    // `sql` run with the stock table's 0 <= reserve <= count check dropped first, for this test's
+    // database alone: books kept before the check could hold such rows, and the code that
+    // still guards against them is tested on them.
+    static QString withoutStockCheck(const QString& sql);
+
 private:
     QString m_name;
 };

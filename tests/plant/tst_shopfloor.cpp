@@ -217,6 +217,29 @@ private slots:
         QCOMPARE(stockRows(), afterExcessPainted);
     }
 
+    // A painted product given a route without painting (line 5's painting step made a
+    // packing one) still used the paint reserved for it: it comes off at the last step, so the
+    // reserve clears with the line, and not before.
+    void paintOfARouteWithoutPainting_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("paintAfter");
+        QTest::newRow("the step that was painting") << 2 << "78.5/4.8";
+        QTest::newRow("last step") << 3 << "73.7/0";
+    }
+    void paintOfARouteWithoutPainting() {
+        QFETCH(int, step);
+        QFETCH(QString, paintAfter);
+        m_db->exec(
+            QStringLiteral("update mnf_operation.operation set id_type = (select id_type "
+                           "from mnf_operation.operation where id = 3) where id = 2"));
+        WorkRecord packing = atStep(step, QStringLiteral("60"));
+        packing.operationKind = QStringLiteral("Упаковка");
+        const Result<shopfloor::RecordedWork> done =
+            shopfloor::recordWork(db(), packing, std::nullopt);
+        QVERIFY2(done, qPrintable(done.outcome.refusal()));
+        QCOMPARE(stockRow(12), paintAfter);
+    }
+
     // Refusals and failures at any point leave everything as it was: another workstation took
     // the excess's paint after it was chosen, booked pieces on the line, or the time sheet
     // refuses the cell.

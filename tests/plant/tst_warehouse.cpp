@@ -7,15 +7,6 @@
 #include "data/DataModule.h"
 #include "plant/warehouse.h"
 
-namespace {
-
-// Books kept before the stock table checked 0 <= reserve <= count: the check goes for this
-// test's database alone, so that such a row can be made.
-const char* const noCheck =
-    "alter table stk_stocks.stock drop constraint stock_reserve_within_count;";
-
-}  // namespace
-
 class TestWarehouse : public WindowTest {
     Q_OBJECT
 
@@ -117,14 +108,14 @@ private slots:
         // A shortfall on the books: (38 * -20 + 37.5 * 40) / 20. The table no longer lets a
         // row fall below zero; these two rows stand for books kept before it checked that.
         QTest::newRow("stock below zero")
-            << QString(noCheck) + "update stk_stocks.stock set count=-20 where id_ii=107" << 10
-            << 107 << "40"
+            << TestDb::withoutStockCheck("update stk_stocks.stock set count=-20 where id_ii=107")
+            << 10 << 107 << "40"
             << "37.5"
             << ""
             << "10/20/37 cost 37";
         QTest::newRow("stock and line make nothing")
-            << QString(noCheck) + "update stk_stocks.stock set count=-40 where id_ii=107" << 10
-            << 107 << "40"
+            << TestDb::withoutStockCheck("update stk_stocks.stock set count=-40 where id_ii=107")
+            << 10 << 107 << "40"
             << "37.5"
             << "Невозможно рассчитать среднюю цену: количество ТМЦ на складах вместе со строкой "
                "равно нулю!"
@@ -395,9 +386,9 @@ private slots:
                                                << "14/306/80/290/0/290"
                                                << "180.65";
         QTest::newRow("a product whose stock and quantity make nothing")
-            << QString(noCheck) +
+            << TestDb::withoutStockCheck(
                    "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count) values (13, 404, "
-                   "306, -80)"
+                   "306, -80)")
             << "Невозможно рассчитать себестоимость «Лоток ЛТ-200»: остаток на складах вместе "
                "с принимаемым кол-вом равен нулю.\nНичего не принято."
             << "13/306/-80/0/0/0"

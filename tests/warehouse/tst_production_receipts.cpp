@@ -12,15 +12,6 @@
 #include "warehouse/finished_goods.h"
 #include "warehouse/production_receipts.h"
 
-namespace {
-
-// Books kept before the stock table checked 0 <= reserve <= count: the check goes for this
-// test's database alone, so that such a row can be made.
-const char* const noCheck =
-    "alter table stk_stocks.stock drop constraint stock_reserve_within_count;";
-
-}  // namespace
-
 class TestProductionReceipts : public WindowTest {
     Q_OBJECT
 
@@ -293,9 +284,9 @@ private slots:
     // The tray's stock and quantity add up to nothing: no average, and the bracket received
     // before it in the same save goes back too.
     void averagesThatCannotBeComputed() {
-        m_db->exec(QString(noCheck) +
-                   QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count) "
-                                  "values (13, 404, 306, -80)"));
+        m_db->exec(TestDb::withoutStockCheck(
+            QStringLiteral("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count) "
+                           "values (13, 404, 306, -80)")));
         int result = -1;
         inOrder(5, [&] {
             markLine(11);

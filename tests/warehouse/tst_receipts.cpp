@@ -23,11 +23,6 @@
 
 namespace {
 
-// Books kept before the stock table checked 0 <= reserve <= count: the check goes for this
-// test's database alone, so that such a row can be made.
-const char* const noCheck =
-    "alter table stk_stocks.stock drop constraint stock_reserve_within_count;";
-
 const QColor rose(255, 238, 238);
 
 QColor rowColour(const QObject* window, int row) {
@@ -145,10 +140,9 @@ private slots:
     // Whatever order the last visit left, the balances come by item name; rows with neither
     // stock nor reserve are hidden only while the window shows.
     void stockListFromMenu() {
-        m_db->exec(
-            QString(noCheck) +
+        m_db->exec(TestDb::withoutStockCheck(
             QStringLiteral("update stk_stocks.stock set count=0, reserve=0 where id_ii=107;"
-                           "update stk_stocks.stock set count=0, reserve=5 where id_ii=106"));
+                           "update stk_stocks.stock set count=0, reserve=5 where id_ii=106")));
         DataModule6->stock.setSort(QStringLiteral("ii_caption DESC"));
         QStringList shown;
         m_on[Form36] = acting([&] { shown = column(DataModule6->stock, "ii_caption"); });
@@ -432,7 +426,7 @@ private slots:
         QTest::newRow("stock and line make nothing")
             << 10 << 107 << "40"
             << "37.5" << 0
-            << QString(noCheck) + "update stk_stocks.stock set count=-40 where id_ii=107"
+            << TestDb::withoutStockCheck("update stk_stocks.stock set count=-40 where id_ii=107")
             << ""
             << "Невозможно рассчитать среднюю цену: количество ТМЦ на складах вместе со строкой "
                "равно нулю!"
