@@ -295,10 +295,13 @@ Outcome deleteLine(odbc::Connection& db, qint64 line) {
     Params p;
     p.id(QStringLiteral("line"), line).whole(QStringLiteral("to_ship"), shipmentState::Shipping);
     Transaction t(db);
+    // The request first, as shipping takes it: the delete and a shipment of its last other
+    // line see each other when they decide whether the request is shipped.
+    const Rows request = Rows::select(db, lockRequestOfLineSql, p);
     // Only a line still to ship goes, and only once: one another workstation shipped or
     // deleted meanwhile gives back nothing.
     const Rows toShip = Rows::select(db, lineToShipSql, p);
-    if (toShip.isEmpty()) return Outcome::refused(lineInWork);
+    if (request.isEmpty() || toShip.isEmpty()) return Outcome::refused(lineInWork);
     const LineRow row(toShip);
     runStatement(db, deleteLineSql, p);
     Params uncounted = row.goods();
@@ -309,6 +312,8 @@ Outcome deleteLine(odbc::Connection& db, qint64 line) {
     if (!stock::releaseReserve(db, row.place(), row.quantity))
         return Outcome::refused(stock::shortage(db, row.place(), row.quantity));
     reopenProductionLine(db, row, stillOnShipments);
+    // The last line still to ship gone, the rest shipped: the request is shipped too.
+    closeRequestIfAllShipped(db, request.id(0, QStringLiteral("id")));
     t.commit();
     return Outcome::done();
 }

@@ -67,7 +67,8 @@ Result<qint64> addGoods(odbc::Connection& db, const Goods& goods);
 // Deletes a line still to ship: its quantity is no longer counted as put on shipments, its
 // reserve is given back, and its production request line goes back to "Отгрузка" while other
 // shipment lines hold some of its goods, to "Готово" when none does, so the ready-to-ship
-// list offers the pieces again. Refused (lineInWork), with nothing written, when the line was
+// list offers the pieces again; the shipment request is shipped when every line left on it
+// is. Refused (lineInWork), with nothing written, when the line was
 // shipped, here or on another workstation, or is gone, or when its warehouse row no longer
 // holds that reserve (stock::shortage).
 Outcome deleteLine(odbc::Connection& db, qint64 line);

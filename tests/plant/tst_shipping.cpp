@@ -226,6 +226,33 @@ private slots:
         QCOMPARE(offeredOfRequest4(), offered);
     }
 
+    // Two lines of line 7's goods on a new shipment request, the first `shipped` of them
+    // shipped, then the second deleted: the request is shipped when what is left on it is.
+    void deletingTheLastLineToShip_data() {
+        QTest::addColumn<int>("shipped");
+        QTest::addColumn<QString>("requestState");
+        QTest::newRow("the other line shipped") << 1 << "1";
+        QTest::newRow("the other line still to ship") << 0 << "0";
+    }
+    void deletingTheLastLineToShip() {
+        QFETCH(int, shipped);
+        QFETCH(QString, requestState);
+        const Result<qint64> request = shipping::createRequest(db(), {3, 1, QDate(2025, 3, 7)});
+        QVERIFY(request.isDone());
+        QList<qint64> lines;
+        for (int i = 0; i < 2; ++i) {
+            const Result<qint64> added =
+                shipping::addGoods(db(), line7Goods(QStringLiteral("30"), 13, request.value));
+            QVERIFY2(added.isDone(), qPrintable(added.outcome.refusal()));
+            lines << added.value;
+        }
+        if (shipped) QVERIFY(shipping::shipLine(db(), lines[0], false).value.lineShipped);
+        QVERIFY(shipping::deleteLine(db(), lines[1]).isDone());
+        QCOMPARE(m_db->scalar(QStringLiteral("select state from stk_stocks.stock_out where id=") +
+                              QString::number(request.value)),
+                 requestState);
+    }
+
     // Goods of line 7 (60 ordered and made) on lines of a new shipment request, the first
     // `shipped` of them shipped. Line 8 counts as shipped, so production request 4 closes with
     // line 7. Line 7 is "Отгружено" only once every piece of its goods has left, those made
