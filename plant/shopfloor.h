@@ -48,10 +48,11 @@ Outcome rejectsWithinPieces(const WorkRecord& work);
 
 // Writes the record: the pieces on the line and its operation (with an excess: the material
 // for it issued on a line of its own, which takes the pieces beyond the need), the finished
-// step, the blank of a first step and the paint of a painting step written off the warehouses
-// of the line's issue rows, the record, and the worker's time-sheet cell of the day. All of it
-// or nothing: refused, writing nothing, with more rejects than pieces, or when another workstation
-// booked pieces on the line meanwhile or the excess's warehouses no longer hold the material.
+// step, the blank of a first step and the paint of a painting step (of the last step where the
+// route has none) written off the warehouses of the line's issue rows, the record, and the
+// worker's time-sheet cell of the day. All of it or nothing: refused, writing nothing, with
+// more rejects than pieces, or when another workstation booked pieces on the line meanwhile or
+// the excess's warehouses no longer hold the material.
 Result<RecordedWork> recordWork(odbc::Connection& db, const WorkRecord& work,
                                 const std::optional<reservation::IssuePlan>& excess);
 
