@@ -82,6 +82,8 @@ CREATE TABLE stk_stocks.spec_out (
 );
 CREATE INDEX spec_out_line ON stk_stocks.spec_out (id_app_spec, id_gds);
 CREATE INDEX spec_out_order ON stk_stocks.spec_out (id_stock_out);
+-- Shipping a line asks whether every piece of the goods of a production request has left.
+CREATE INDEX spec_out_goods ON stk_stocks.spec_out (id_app_doc, id_gds, id_ral);
 
 -- Written only by the trigger on stk_stocks.stock: one row per change of a balance, cnt the
 -- change (positive = arrival), all_cnt the balance of the stock row after it.
