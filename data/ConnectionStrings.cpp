@@ -4,6 +4,21 @@
 
 namespace connstr {
 
+namespace {
+
+// A value as ODBC takes it: braced, with '}' doubled, where it holds ';', '{' or '}' or begins
+// or ends with a space, so that any password or name arrives as typed.
+QString odbcValue(const QString& value) {
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
+        !value.contains(QLatin1Char('}')) && value.trimmed() == value)
+        return value;
+    QString braced = value;
+    braced.replace(QLatin1String("}"), QLatin1String("}}"));
+    return QLatin1Char('{') + braced + QLatin1Char('}');
+}
+
+}  // namespace
+
 QString dataSource(const QString& dsn, const QString& login, const QString& password) {
     return QStringLiteral("Provider=MSDASQL.1;Password=") + password +
            QStringLiteral(";Persist Security Info=True;User ID=") + login +
@@ -12,9 +27,10 @@ QString dataSource(const QString& dsn, const QString& login, const QString& pass
 
 QString driver(const QString& server, const QString& database, const QString& login,
                const QString& password, int port) {
-    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + database +
-           QStringLiteral(";SERVER=") + server + QStringLiteral(";PORT=") + QString::number(port) +
-           QStringLiteral(";UID=") + login + QStringLiteral(";PWD=") + password +
+    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + odbcValue(database) +
+           QStringLiteral(";SERVER=") + odbcValue(server) + QStringLiteral(";PORT=") +
+           QString::number(port) + QStringLiteral(";UID=") + odbcValue(login) +
+           QStringLiteral(";PWD=") + odbcValue(password) +
            QStringLiteral(
                ";SSLmode=allow;"
                "ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;"
@@ -27,15 +43,6 @@ QString driver(const QString& server, const QString& database, const QString& lo
 }
 
 namespace {
-
-QString odbcValue(const QString& value) {
-    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
-        !value.contains(QLatin1Char('}')) && value.trimmed() == value)
-        return value;
-    QString braced = value;
-    braced.replace(QLatin1String("}"), QLatin1String("}}"));
-    return QLatin1Char('{') + braced + QLatin1Char('}');
-}
 
 // Reads "key=value" out of the data-source form. The password is written there as typed and
 // may itself hold ';', so it runs up to ";Persist Security Info=" rather than the next ';'.

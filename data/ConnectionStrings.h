@@ -11,7 +11,8 @@ namespace connstr {
 QString dataSource(const QString& dsn, const QString& login, const QString& password);
 
 // The driver form the login writes when a server and a database are given on the command line.
-// The port is 5432 for the login; tests pass their own.
+// The port is 5432 for the login; tests pass their own. Values holding ';', '{' or '}' are
+// braced.
 QString driver(const QString& server, const QString& database, const QString& login,
                const QString& password, int port = 5432);
 

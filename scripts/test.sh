@@ -21,6 +21,10 @@ pg_init "$work/pg" "$port"
 pg_start "$work/pg"
 # Every test clones this template: the schema and the demo plant as fixture data.
 pg_load "$work/pg" "$port" orvel_template 1
+# A login whose password holds what a connection string must brace (';', '{', '}' and spaces at
+# its ends); the connection-string tests log in with it.
+pg_psql "$work/pg" "$port" postgres postgres \
+    -c "DROP ROLE IF EXISTS orvel_typed; CREATE ROLE orvel_typed LOGIN PASSWORD ' pl;um{v}ex '" >/dev/null
 
 export ORVEL_TEST_PGPORT=$port
 export ORVEL_TEST_TEMPLATE=orvel_template

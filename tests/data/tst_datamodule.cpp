@@ -1,5 +1,6 @@
 // The data module against the demo plant: its shared datasets, the decimal normaliser, the
 // statement-text helpers and the two forms of connection string.
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "common/TestDb.h"
@@ -268,7 +269,23 @@ private slots:
         QVERIFY(driver.startsWith(QStringLiteral(
             "DRIVER={PostgreSQL "
             "UNICODE};DATABASE=db;SERVER=host;PORT=5432;UID=ivan;PWD=pw;SSLmode=allow;")));
+        QVERIFY(connstr::driver(QStringLiteral("host"), QStringLiteral("db"),
+                                QStringLiteral("ivan"), QStringLiteral("p;w}d"))
+                    .contains(QStringLiteral(";PWD={p;w}}d};")));
         QCOMPARE(connstr::toOdbc(driver), driver);
+    }
+
+    // A password holding ';', braces and spaces at its ends reaches the server as typed, in
+    // the driver form and in the data-source form (login orvel_typed of the test server).
+    void passwordAsTyped() {
+        const QString login = QStringLiteral("orvel_typed");
+        const QString password = QStringLiteral(" pl;um{v}ex ");
+        const auto back = qScopeGuard([&] { m_module->reconnect(m_db->connectionString()); });
+        m_module->reconnect(connstr::driver(QStringLiteral("127.0.0.1"), m_db->name(), login,
+                                            password, TestDb::port()));
+        QVERIFY(m_module->ADO_DB.isOpen());
+        m_module->reconnect(connstr::dataSource(m_db->dataSource(), login, password));
+        QVERIFY(m_module->ADO_DB.isOpen());
     }
 
     // The data-source form reaches the server through the user's odbc.ini.
