@@ -45,7 +45,8 @@ void check() {
     ver.close();
     ver.open();
     ver.first();
-    DataModule6->delim = ver.field(QStringLiteral("delim")).asString();
+    DataModule6->delim =
+        acceptedDecimalSeparator(ver.field(QStringLiteral("delim")).asString(), DataModule6->delim);
     const qint64 d = ver.field(QStringLiteral("d")).asInteger();
     const qint64 t = ver.field(QStringLiteral("t")).asInteger();
     ver.close();

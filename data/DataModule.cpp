@@ -1,5 +1,7 @@
 #include "data/DataModule.h"
 
+#include <QDebug>
+
 #include "data/ConnectionStrings.h"
 
 TDataModule6* DataModule6 = nullptr;
@@ -131,6 +133,14 @@ void TDataModule6::reconnect(const QString& connectionString) {
     ADO_DB.close();
     m_connectionString = connectionString;
     ADO_DB.open(connstr::toOdbc(connectionString));
+}
+
+QString acceptedDecimalSeparator(const QString& stored, const QString& current) {
+    if (stored == QLatin1String(".") || stored == QLatin1String(",")) return stored;
+    qWarning().noquote()
+        << QStringLiteral("ver.delim «%1» is neither \".\" nor \",\"; the separator stays «%2»")
+               .arg(stored, current);
+    return current;
 }
 
 QString NormalizeDecimal(const QString& text) {

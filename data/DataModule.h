@@ -84,3 +84,7 @@ extern TDataModule6* DataModule6;
 // Nothing else is looked at; callers that take user input check it first (sql::number).
 QString NormalizeDecimal(const QString& text);
 QString NormalizeDecimal(const QString& text, const QString& delim);
+
+// The decimal separator the database names (ver.delim): taken only when it is "." or ","; any
+// other text keeps `current` and is logged, so that a stray value never reaches a typed number.
+QString acceptedDecimalSeparator(const QString& stored, const QString& current);

@@ -231,6 +231,32 @@ private slots:
         QVERIFY(!termination::requested());
     }
 
+    // The separator every typed number gets comes from ver.delim only when it is one: any
+    // other text there keeps the one the client has.
+    void decimalSeparatorFromTheDatabase_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("comma") << ","
+                               << ",";
+        QTest::newRow("point") << "."
+                               << ".";
+        QTest::newRow("a formula") << ".5+1000+0."
+                                   << ",";
+        QTest::newRow("empty") << ""
+                               << ",";
+        QTest::newRow("a point with a space") << ". "
+                                              << ",";
+    }
+    void decimalSeparatorFromTheDatabase() {
+        QFETCH(QString, stored);
+        QFETCH(QString, kept);
+        DataModule6->delim = QStringLiteral(",");
+        m_db->exec(QStringLiteral("update ver set d=20240709, t=59362, delim='%1'").arg(stored));
+        VersionCheck();
+        QCOMPARE(DataModule6->delim, kept);
+        QCOMPARE(NormalizeDecimal(QStringLiteral("12,5")), QStringLiteral("12") + kept + "5");
+    }
+
     void equalVersionWritesNothing() {
         m_db->exec(QStringLiteral("update ver set d=20240709, t=59362"));
         const QString before = m_db->scalar(QStringLiteral("select xmin::text from ver"));
