@@ -141,8 +141,9 @@ void TForm1::setServerCaption(const QString& caption) { setWindowTitle(caption);
 void TForm1::allowReferenceData(bool allowed) { m_referenceMenu->setEnabled(allowed); }
 
 void TForm1::clearDatabase() {
+    // Enter answers No: the operational data of the whole plant goes on Yes.
     if (Messages::show(QStringLiteral("Ошибка"), QStringLiteral("Очистить базу?"), MsgIcon::Error,
-                       MsgButtons::YesNo) != QMessageBox::Yes)
+                       MsgButtons::YesNo, true) != QMessageBox::Yes)
         return;
     // All of it or nothing: a failure half-way leaves the operational data as it was.
     if (!workstation::clearOperationalData(DataModule6->ADO_DB)) return;

@@ -34,18 +34,19 @@ QWidget* boxParent() {
 }  // namespace
 
 QMessageBox::StandardButton Messages::show(const QString& caption, const QString& text,
-                                           MsgIcon icon, MsgButtons buttons) {
+                                           MsgIcon icon, MsgButtons buttons, bool defaultNo) {
     // Reported, but still shown: the user must read what happened.
     userwait::mayWait(caption + QStringLiteral(": ") + text);
     // A copy: the responder may replace itself while it answers.
-    if (const Responder r = responder()) return r(MessageRecord{caption, text, icon, buttons});
+    if (const Responder r = responder())
+        return r(MessageRecord{caption, text, icon, buttons, defaultNo});
 
     QMessageBox box(boxIcon(icon), caption, text, QMessageBox::NoButton, boxParent());
     if (buttons == MsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);

@@ -13,6 +13,7 @@ struct MessageRecord {
     QString text;
     MsgIcon icon = MsgIcon::Information;
     MsgButtons buttons = MsgButtons::Ok;
+    bool defaultNo = false;  // Enter answers No: a question whose Yes cannot be undone
 };
 
 // Every modal message of the client goes through here, so that the captions, icons and the
@@ -21,9 +22,11 @@ class Messages {
 public:
     using Responder = std::function<QMessageBox::StandardButton(const MessageRecord&)>;
 
-    // Returns the button pressed: Ok, Yes or No (closing a Yes/No box counts as No).
+    // Returns the button pressed: Ok, Yes or No (closing a Yes/No box counts as No). Enter
+    // presses Yes, or No where `defaultNo`.
     static QMessageBox::StandardButton show(const QString& caption, const QString& text,
-                                            MsgIcon icon, MsgButtons buttons = MsgButtons::Ok);
+                                            MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
+                                            bool defaultNo = false);
 
     // "Ошибка", error icon, OK.
     static void error(const QString& text);

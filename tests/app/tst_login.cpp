@@ -296,6 +296,7 @@ private slots:
         QCOMPARE(m_boxes[0].caption, QStringLiteral("Ошибка"));
         QCOMPARE(m_boxes[0].text, QStringLiteral("Очистить базу?"));
         QCOMPARE(m_boxes[0].buttons, MsgButtons::YesNo);
+        QVERIFY(m_boxes[0].defaultNo);
         QCOMPARE(m_db->count(QStringLiteral("from mnf_app.app_doc")), requests);
         QVERIFY(!termination::requested());
     }

@@ -125,6 +125,8 @@ private slots:
     void messageBoxes_data();
     void messageBoxes();
     void realBoxSpeaksRussian();
+    void enterAnswersTheDefault_data();
+    void enterAnswersTheDefault();
 
     void guardShowsError_data();
     void guardShowsError();
@@ -260,6 +262,27 @@ void TestUiToolkit::realBoxSpeaksRussian() {
     QCOMPARE(title, QStringLiteral("Удаление"));
     buttonTexts.sort();
     QCOMPARE(buttonTexts, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
+}
+
+// Enter on a real Yes/No box answers Yes, or No where the question's Yes cannot be undone.
+void TestUiToolkit::enterAnswersTheDefault_data() {
+    QTest::addColumn<bool>("defaultNo");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("ordinary question") << false << int(QMessageBox::Yes);
+    QTest::newRow("Yes cannot be undone") << true << int(QMessageBox::No);
+}
+
+void TestUiToolkit::enterAnswersTheDefault() {
+    QFETCH(bool, defaultNo);
+    QFETCH(int, answer);
+    QTimer::singleShot(0, this, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QCOMPARE(int(Messages::show(QStringLiteral("Ошибка"), QStringLiteral("Очистить базу?"),
+                                MsgIcon::Error, MsgButtons::YesNo, defaultNo)),
+             answer);
 }
 
 // ---- the guard ----
