@@ -51,7 +51,7 @@ select id_stock, cnt_gds from stk_stocks.spec_out so
 
 // The kinds of the line's operations after a step (after 0: all of them).
 const QString kindsAheadSql = QStringLiteral(R"sql(
-select ot.s_caption from mnf_proc_tech.tp_operation t
+select t.orderby, ot.s_caption from mnf_proc_tech.tp_operation t
   join mnf_operation.operation o on o.id = t.operation_id
   join mnf_operation.operation_type ot on ot.id = o.id_type
  where t.app_spec_id = :line and t.orderby > :step)sql");
@@ -162,10 +162,15 @@ bool paintingAhead(odbc::Connection& db, qint64 line, int step) {
 // clears with it all the same.
 bool paintUsedAt(odbc::Connection& db, const WorkRecord& work) {
     if (painting(work.operationKind)) return true;
-    if (work.paint <= 0 || paintingAhead(db, work.line, 0)) return false;
+    if (work.paint <= 0) return false;
     Params p;
-    p.id(QStringLiteral("line"), work.line).whole(QStringLiteral("step"), work.step);
-    return Rows::select(db, kindsAheadSql, p).isEmpty();
+    p.id(QStringLiteral("line"), work.line).whole(QStringLiteral("step"), 0);
+    const Rows route = Rows::select(db, kindsAheadSql, p);
+    for (int r = 0; r < route.count(); ++r)
+        if (painting(route.text(r, QStringLiteral("s_caption"))) ||
+            route.id(r, QStringLiteral("orderby")) > work.step)
+            return false;
+    return true;
 }
 
 struct Material {
