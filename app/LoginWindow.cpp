@@ -22,6 +22,7 @@
 #include "app/forms.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
+#include "reference/items.h"
 #include "shopfloor/journal.h"
 #include "ui/FirstPaint.h"
 #include "ui/Guard.h"
@@ -164,6 +165,8 @@ void TForm23::logIn() {
 
     loginSession.rights = rightsFor(login);
     Form1->allowReferenceData(loginSession.rights.referenceData);
+    // The item picker of request, receipt and purchase lines leads into the processes too.
+    Form3->allowReferenceEditing(loginSession.rights.referenceData);
     Form45->applyLogin(loginSession.user_login, loginSession.user_password, loginSession.rights);
 
     for (Dataset* shift :

@@ -153,7 +153,7 @@ void TForm3::pickItem(int callerTag, const QString& itemSql, const QString& filt
         list.setFiltered(true);
     }
     list.open();
-    if (!withProcessViewer) {
+    if (!withProcessViewer || !m_referenceEditing) {
         QList<GridColumn> columns = savedColumns;
         if (!columns.isEmpty()) columns.last().cellButton = false;
         grid()->setColumns(columns);
@@ -255,7 +255,7 @@ void TForm3::deleteItem() {
 
 void TForm3::showProcesses() {
     Dataset& ds = items();
-    if (!ds.isOpen() || ds.isEmpty()) return;
+    if (!m_referenceEditing || !ds.isOpen() || ds.isEmpty()) return;
     const qint64 id = ds.field(QStringLiteral("id")).asInteger();
     const QString marka = ds.field(QStringLiteral("marka")).asString();
     Dataset& pt = DataModule6->proc_tech;

@@ -42,6 +42,10 @@ public:
     // that kind. The shared item dataset is left closed and unfiltered afterwards.
     void showKind(qint64 kindId);
 
+    // Whether the login may edit reference data. The picker then offers the process column's
+    // way into the processes; a login without that right only picks. Set at login.
+    void allowReferenceEditing(bool allowed) { m_referenceEditing = allowed; }
+
     // The kind of nomenclature "Добавить" offers: set by showKind, -1 after every close.
     int presetKind() const { return m_presetKind; }
 
@@ -62,6 +66,7 @@ private:
     void showProcesses();
 
     int m_presetKind = 0;
+    bool m_referenceEditing = true;
     Dataset m_processCount;  // "pt_cnt": processes of the item a request line picks
 };
 

@@ -68,9 +68,11 @@ const QString cannotSave = QStringLiteral("Невозможно сохранит
 
 // What a failed change of the brigade tells the foreman. A lost link says so in its own words:
 // "cannot save" would be wrong when the server confirmed the commit only after reconnecting, and
-// it hides that the next action reconnects.
+// it hides that the next action reconnects. A refusal of rights names itself too.
 QString brigadeFailure(const DbError& error) {
-    return lostlink::isWorded(error) || error.isConnectionLost() ? error.message() : cannotSave;
+    const bool toldAsSuch = lostlink::isWorded(error) || error.isConnectionLost() ||
+                            error.sqlState() == QLatin1String("42501");
+    return toldAsSuch ? dbErrorText(error) : cannotSave;
 }
 
 // A piece count as the box holds it ("12,5", "12.5"); 0 when it is not a number.

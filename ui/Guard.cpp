@@ -25,6 +25,10 @@ void showPendingNotices() {
 }  // namespace
 
 QString dbErrorText(const DbError& error) {
+    // The server keeps the rights: its refusal is told as such, with the server's reason (which
+    // table or function) for whoever sets the rights.
+    if (error.sqlState() == QLatin1String("42501"))
+        return QStringLiteral("Недостаточно прав для этого действия.\n") + error.message();
     // The data layer words a lost link itself (see lostlink): what is known about the action.
     // The driver's text says nothing the user can act on and is not shown.
     // "Нет соединения" (08003) is the client's own: no link was ever there to break.

@@ -16,7 +16,8 @@ class DbError;
 void guarded(const std::function<void()>& handler);
 
 // The text shown for a database error: the error's own message (a lost link is worded by the
-// data layer: saved, not saved or not known, never the driver's text).
+// data layer: saved, not saved or not known, never the driver's text; a refusal of rights says
+// so before the server's reason).
 QString dbErrorText(const DbError& error);
 
 // A "Сообщение" box shown once the running handler is over (at once when none runs).

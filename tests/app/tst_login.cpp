@@ -16,6 +16,8 @@
 #include "common/TestDb.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "reference/items.h"
+#include "ui/DbGrid.h"
 #include "ui/FormBase.h"
 #include "ui/Messages.h"
 
@@ -58,7 +60,7 @@ private slots:
         answerBoxes();
         FormBase::setModalHook([this](FormBase* w) {
             m_shown << w;
-            return int(QDialog::Rejected);
+            return m_drive ? m_drive(w) : int(QDialog::Rejected);
         });
         m_db = std::make_unique<TestDb>();
         setArgumentsForTests({m_db->dataSource()});
@@ -192,6 +194,17 @@ private slots:
         QCOMPARE(loginSession.user_login, stored);
         QCOMPARE(control<QMenu>(Form1, "N2")->isEnabled(), referenceData);
         QCOMPARE(loginSession.rights.journalFrozen, frozen);
+        // The item picker of a receipt line leads into the processes only where the
+        // reference menu does.
+        bool processButton = !referenceData;
+        m_drive = [&](FormBase*) {
+            const QList<GridColumn> columns = control<DbGrid>(Form3, "DBGridEh1")->columns();
+            processButton = columns.last().cellButton;
+            return int(QDialog::Rejected);
+        };
+        Form3->pickItem(40, DataModule6->inventory_items.sql());
+        m_drive = nullptr;
+        QCOMPARE(processButton, referenceData);
         QCOMPARE(
             m_db->scalar(
                 QStringLiteral(

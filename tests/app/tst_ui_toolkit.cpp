@@ -306,6 +306,10 @@ void TestUiToolkit::guardShowsError_data() {
     QTest::newRow("lost link worded by the data layer")
         << "worded"
         << "Сервер базы данных недоступен. Из этого действия ничего не записано." << QString();
+    QTest::newRow("refused by the server's rights")
+        << "42501"
+        << "Недостаточно прав для этого действия.\n"
+        << "ERROR: permission denied for table inventory_items";
     QTest::newRow("bad number typed") << "input"
                                       << "Неверное число: 12,,5" << QString();
     QTest::newRow("anything else") << "std"
@@ -321,6 +325,9 @@ void TestUiToolkit::guardShowsError() {
     bool after = false;
     guarded([&] {
         if (thrown == "db") throw DbError(QStringLiteral("ERROR: duplicate key value"), "23505");
+        if (thrown == "42501")
+            throw DbError(QStringLiteral("ERROR: permission denied for table inventory_items"),
+                          "42501");
         if (thrown == "57P01")
             throw DbError(QStringLiteral("FATAL: terminating connection"), "57P01");
         if (thrown == "08S01") throw DbError(QStringLiteral("could not send data"), "08S01");
