@@ -45,5 +45,11 @@ if [ $# -eq 0 ]; then
     demo_port=$(pg_free_port 25000)
     ORVEL_PGDIR="$work/demo" ORVEL_PGPORT=$demo_port ODBCINI="$work/smoke-odbc.ini" \
         "$root/scripts/smoke.sh" || status=1
+    # The logins whose rights the server narrows open what their menu offers without a refusal.
+    for login in econom brevant; do
+        ORVEL_SMOKE_LOGIN=$login ORVEL_SMOKE_PASSWORD=demo ORVEL_PGDIR="$work/demo" \
+            ORVEL_PGPORT=$demo_port ODBCINI="$work/smoke-odbc.ini" "$root/scripts/smoke.sh" \
+            >/dev/null || status=1
+    done
 fi
 exit $status

@@ -335,6 +335,37 @@ private slots:
         QVERIFY(termination::requested());
     }
 
+    // The server keeps the right to empty the database for the full group: a narrower login is
+    // refused by the server itself, told so, and keeps working; nothing is emptied.
+    void clearingRefusedToANarrowerLogin_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no reference data") << "brevant";
+        QTest::newRow("look only") << "econom";
+    }
+    void clearingRefusedToANarrowerLogin() {
+        QFETCH(QString, name);
+        login(name, QStringLiteral("demo"));
+        QVERIFY(m_boxes.isEmpty());
+        termination::reset();  // closing the main window asked for it
+        const int requests = m_db->count(QStringLiteral("from mnf_app.app_doc"));
+        m_answer = QMessageBox::Yes;
+        control<QAction>(Form1, "N28")->trigger();
+        QCOMPARE(m_boxes.size(), 2);
+        QVERIFY2(m_boxes[1].text.startsWith(
+                     QStringLiteral("Недостаточно прав для этого действия.\n")),
+                 qPrintable(m_boxes[1].text));
+        QVERIFY2(m_boxes[1].text.contains(QLatin1String("permission denied")),
+                 qPrintable(m_boxes[1].text));
+        QCOMPARE(m_db->count(QStringLiteral("from mnf_app.app_doc")), requests);
+        QVERIFY(m_db->count(QStringLiteral(
+                    "from cmn_inventory_items.inventory_items where cost_price<>0")) > 0);
+        QVERIFY(!termination::requested());
+        // The link is still good for the next action.
+        DataModule6->ver.open();
+        QVERIFY(!DataModule6->ver.isEmpty());
+        DataModule6->ver.close();
+    }
+
 private:
     static QString presetCode() { return TForm23::presetCode; }
 };

@@ -1,8 +1,11 @@
 // Smoke run on the local demo database: logs in with the preset code, opens every enabled item of
 // the main menu that shows a window, closes it again and prints "opened: <caption>" for each.
 // Any error box fails the run. Given a folder, saves a PNG of every window there.
+// ORVEL_SMOKE_LOGIN and ORVEL_SMOKE_PASSWORD log in as that login instead: a login whose rights
+// the server narrows must still open every window its menu offers without a refusal.
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -89,6 +92,12 @@ int main(int argc, char** argv) {
     FormBase::setModalHook(driveMainWindow);
     QTimer::singleShot(0, [] {
         shoot(Form23, QStringLiteral("TForm23"));
+        const QString login = qEnvironmentVariable("ORVEL_SMOKE_LOGIN");
+        if (!login.isEmpty()) {
+            Form23->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(login);
+            Form23->findChild<QLineEdit*>(QStringLiteral("Edit2"))
+                ->setText(qEnvironmentVariable("ORVEL_SMOKE_PASSWORD"));
+        }
         Form23->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     });
     const int code = startClient(app);
