@@ -11,7 +11,7 @@ packages=(
     postgresql-15 postgresql-client-15 libpq-dev
     xvfb xauth imagemagick fonts-dejavu-core
     clang-format
-    unzip
+    unzip openssl
     clang libclang-rt-dev
 )
 
