@@ -27,7 +27,8 @@ enum class As { Superuser, Owner };
 
 QByteArray socketFolder() {
     const QByteArray s = qgetenv("ORVEL_TEST_PGSOCKET");
-    if (s.isEmpty()) qFatal("ORVEL_TEST_PGSOCKET is not set: run the tests through scripts/test.sh");
+    if (s.isEmpty())
+        qFatal("ORVEL_TEST_PGSOCKET is not set: run the tests through scripts/test.sh");
     return s;
 }
 
@@ -38,10 +39,9 @@ struct PgConn {
             QStringLiteral("host=%1 port=%2 dbname=%3 user=postgres options='%4'")
                 .arg(QString::fromLocal8Bit(socketFolder()))
                 .arg(TestDb::port())
-                .arg(db,
-                     as == As::Owner
-                         ? QStringLiteral("-c client_min_messages=warning -c role=orvel_owner")
-                         : QStringLiteral("-c client_min_messages=warning"))
+                .arg(db, as == As::Owner
+                             ? QStringLiteral("-c client_min_messages=warning -c role=orvel_owner")
+                             : QStringLiteral("-c client_min_messages=warning"))
                 .toUtf8();
         conn = PQconnectdb(info.constData());
         if (PQstatus(conn) != CONNECTION_OK)

@@ -48,7 +48,8 @@ const Statement statements[] = {
     {"request line", Work,
      "insert into mnf_app.app_spec (id_app_doc, id_ii, cnt) select min(id), 405, 5 from "
      "mnf_app.app_doc"},
-    {"reserve on a stock row", Work, "update stk_stocks.stock set reserve = reserve + 1 where id = 1"},
+    {"reserve on a stock row", Work,
+     "update stk_stocks.stock set reserve = reserve + 1 where id = 1"},
     {"work record", Work,
      "insert into accounts_dep.smena (data, smena, w_id, o_id, i_id, kol_vo, cena) values "
      "(current_date, 1, 8, 14, 405, 1, 3.1)"},
@@ -152,15 +153,16 @@ private slots:
         const QString plant = QStringLiteral(
             "join pg_namespace n on n.oid = %1 where n.nspname not like 'pg\\_%' and n.nspname "
             "<> 'information_schema'");
-        const QString owners = QStringLiteral(
-            "select string_agg(distinct o::regrole::text, ',') from (select relowner from "
-            "pg_class c %1 union all select proowner from pg_proc p %2 union all select "
-            "typowner from pg_type t %3 union all select nspowner from pg_namespace where "
-            "nspname not like 'pg\\_%' and nspname <> 'information_schema' union all select "
-            "datdba from pg_database where datname = current_database()) x(o)")
-                                   .arg(plant.arg(QStringLiteral("c.relnamespace")),
-                                        plant.arg(QStringLiteral("p.pronamespace")),
-                                        plant.arg(QStringLiteral("t.typnamespace")));
+        const QString owners =
+            QStringLiteral(
+                "select string_agg(distinct o::regrole::text, ',') from (select relowner from "
+                "pg_class c %1 union all select proowner from pg_proc p %2 union all select "
+                "typowner from pg_type t %3 union all select nspowner from pg_namespace where "
+                "nspname not like 'pg\\_%' and nspname <> 'information_schema' union all select "
+                "datdba from pg_database where datname = current_database()) x(o)")
+                .arg(plant.arg(QStringLiteral("c.relnamespace")),
+                     plant.arg(QStringLiteral("p.pronamespace")),
+                     plant.arg(QStringLiteral("t.typnamespace")));
         QCOMPARE(m_db->scalar(owners), QStringLiteral("orvel_owner"));
         QVERIFY(m_db->count(QStringLiteral("from pg_class c ") +
                             plant.arg(QStringLiteral("c.relnamespace"))) > 50);
@@ -171,8 +173,8 @@ private slots:
     // with a mate), the time sheet, the goods received and shipped, and a bought material
     // received at its price. None of it may be refused by the server.
     void shopLoginWalksARequestToTheShipment() {
-        DataModule6->reconnect(m_db->connectionString(QStringLiteral("brevant"),
-                                                      QStringLiteral("demo")));
+        DataModule6->reconnect(
+            m_db->connectionString(QStringLiteral("brevant"), QStringLiteral("demo")));
         const QDate today = QDate::currentDate();
         const int movesBefore = id(QStringLiteral("select max(id) from stk_stocks.stk_move"));
         try {
@@ -183,8 +185,9 @@ private slots:
             QVERIFY(request);
             QVERIFY(production::addLine(
                 db(), {request.value, 405, 104, false, 0, Decimal(10), Decimal(120)}));
-            const int line = id(
-                QStringLiteral("select id from mnf_app.app_spec where id_app_doc=%1").arg(request.value));
+            const int line =
+                id(QStringLiteral("select id from mnf_app.app_spec where id_app_doc=%1")
+                       .arg(request.value));
 
             reservation::IssuePlan plan;
             plan.line = {line, request.value, 405, 104, 0, Decimal(120), Decimal(88)};
@@ -198,8 +201,8 @@ private slots:
                 int operation, worker;
                 const char* kind;
                 const char* rate;
-            } steps[] = {{14, 8, "Резка", "3.1"}, {15, 9, "Сверление", "2.75"},
-                         {16, 14, "Сборка", "6.4"}};
+            } steps[] = {
+                {14, 8, "Резка", "3.1"}, {15, 9, "Сверление", "2.75"}, {16, 14, "Сборка", "6.4"}};
             for (int step = 1; step <= 3; ++step) {
                 const auto& s = steps[step - 1];
                 shopfloor::WorkRecord w;
@@ -240,14 +243,14 @@ private slots:
             QVERIFY(shipping::shipLine(db(), goods.value, false).value.lineShipped);
 
             // 100 sheets (101) bought at 90 into warehouse 10: the item's cost price follows.
-            const Result<qint64> purchase =
-                purchasing::addRequest(db(), {4, 3, today.addDays(10)});
+            const Result<qint64> purchase = purchasing::addRequest(db(), {4, 3, today.addDays(10)});
             QVERIFY(purchase);
             QVERIFY(purchasing::addLine(db(), purchase.value, 101, Decimal(100), Decimal(90)));
             const Result<qint64> order =
                 warehouse::addReceiptOrder(db(), {today, QStringLiteral("17"), 4, 10});
             QVERIFY(order);
-            QVERIFY(warehouse::addReceiptLine(db(), order.value, 101, 1, Decimal(100), Decimal(90)));
+            QVERIFY(
+                warehouse::addReceiptLine(db(), order.value, 101, 1, Decimal(100), Decimal(90)));
             QVERIFY(warehouse::acceptReceiptLine(
                 db(), id(QStringLiteral("select id from stk_stocks.spec_in where id_stock_in=%1")
                              .arg(order.value))));

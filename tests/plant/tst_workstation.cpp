@@ -36,14 +36,14 @@ private slots:
         const auto day = [](int fromToday) {
             return QDate::currentDate().addDays(fromToday).toString(u"yyyyMMdd").toLongLong();
         };
-        QTest::newRow("built today") << "20240709/100" << day(0) << qint64(100)
-                                     << QStringLiteral("%1/100").arg(day(0));
+        QTest::newRow("built today")
+            << "20240709/100" << day(0) << qint64(100) << QStringLiteral("%1/100").arg(day(0));
         QTest::newRow("built the day after tomorrow")
             << "20240709/100" << day(2) << qint64(100) << "20240709/100";
         QTest::newRow("built in the year 9999")
             << "20240709/100" << qint64(99991231) << qint64(0) << "20240709/100";
-        QTest::newRow("no such day") << "20240709/100" << qint64(20250231) << qint64(0)
-                                     << "20240709/100";
+        QTest::newRow("no such day")
+            << "20240709/100" << qint64(20250231) << qint64(0) << "20240709/100";
         QTest::newRow("past the end of the day")
             << "20240709/100" << qint64(20240710) << qint64(86400) << "20240709/100";
     }
