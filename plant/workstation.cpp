@@ -9,19 +9,15 @@ namespace workstation {
 
 namespace {
 
+// Only the owner writes ver: the server moves the stamp forward, and never past its own next
+// day, on the client's behalf.
 const QString stampSql = QStringLiteral(R"sql(
-UPDATE ver SET d = :date, t = :time WHERE d < :date OR (d = :date AND t < :time))sql");
+SELECT stamp_version(CAST(:date AS integer), CAST(:time AS integer)) AS moved)sql");
 
-// truncate_tables empties every table of the schema it is given.
+// Only the owner may empty tables: the server does the whole clearing, and refuses a login
+// outside the full group (42501).
 const QString clearSql = QStringLiteral(R"sql(
-SELECT truncate_tables('mnf_app');
-TRUNCATE TABLE mnf_proc_tech.tp_operation;
-TRUNCATE TABLE accounts_dep.smena;
-TRUNCATE TABLE accounts_dep.h_tabel;
-TRUNCATE TABLE accounts_dep.person_temp;
-SELECT truncate_tables('stk_stocks');
-SELECT truncate_tables('stk_purchase');
-UPDATE cmn_inventory_items.inventory_items SET cost_price = 0)sql");
+SELECT clear_operational_data())sql");
 
 }  // namespace
 

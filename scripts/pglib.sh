@@ -94,23 +94,39 @@ pg_psql() {
     PGOPTIONS="-c client_min_messages=warning" pg_owner_run psql -X -q -v ON_ERROR_STOP=1 -h "$dir/run" -p "$port" -U "$user" -d "$db" "$@"
 }
 
-# pg_load DIR PORT DB WITH_DEMO: roles, then a new database owned by sys with the schema and,
-# when WITH_DEMO is 1, the demo plant.
+# pg_psql_owner DIR PORT DB [psql args...]: the superuser through the private socket, acting as
+# orvel_owner (db/roles.sql), so that what it creates belongs to the owner.
+pg_psql_owner() {
+    local dir=$1 port=$2 db=$3
+    shift 3
+    PGOPTIONS="-c client_min_messages=warning -c role=orvel_owner" pg_owner_run psql -X -q -v ON_ERROR_STOP=1 -h "$dir/run" -p "$port" -U postgres -d "$db" "$@"
+}
+
+# pg_load DIR PORT DB WITH_DEMO: roles, then a new database owned by orvel_owner with the schema
+# and, when WITH_DEMO is 1, the demo plant, both loaded as that owner.
 pg_load() {
     local dir=$1 port=$2 db=$3 demo=$4
     pg_psql "$dir" "$port" postgres postgres -f - <"$ORVEL_ROOT/db/roles.sql" >/dev/null
     pg_psql "$dir" "$port" postgres postgres -c "DROP DATABASE IF EXISTS \"$db\" WITH (FORCE)" >/dev/null
     pg_psql "$dir" "$port" postgres postgres \
-        -c "CREATE DATABASE \"$db\" OWNER sys TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'" >/dev/null
+        -c "CREATE DATABASE \"$db\" OWNER orvel_owner TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'" >/dev/null
     local f
     for f in "$ORVEL_ROOT"/db/schema/*.sql; do
-        pg_psql "$dir" "$port" sys "$db" -f - <"$f" >/dev/null
+        pg_psql_owner "$dir" "$port" "$db" -f - <"$f" >/dev/null
     done
     if [ "$demo" = 1 ]; then
         for f in "$ORVEL_ROOT"/db/demo/*.sql; do
-            pg_psql "$dir" "$port" sys "$db" -f - <"$f" >/dev/null
+            pg_psql_owner "$dir" "$port" "$db" -f - <"$f" >/dev/null
         done
     fi
+}
+
+# pg_test_rights DIR PORT: what the test programs need of a test server beyond pg_load. Their
+# fixture SQL runs as the owner, and some of it ends the client's sessions on the test
+# database, as an administrator would.
+pg_test_rights() {
+    local dir=$1 port=$2
+    pg_psql "$dir" "$port" postgres postgres -c "GRANT pg_signal_backend TO orvel_owner" >/dev/null
 }
 
 # odbc_ini_entry NAME PORT DB: a data source section with the driver options the client expects

@@ -21,6 +21,7 @@ pg_init "$work/pg" "$port"
 pg_start "$work/pg"
 # Every test clones this template: the schema and the demo plant as fixture data.
 pg_load "$work/pg" "$port" orvel_template 1
+pg_test_rights "$work/pg" "$port"
 # A login whose password holds what a connection string must brace (';', '{', '}' and spaces at
 # its ends); the connection-string tests log in with it.
 pg_psql "$work/pg" "$port" postgres postgres \

@@ -1,5 +1,20 @@
 -- Schemas by business area, the domain types the client casts to, and the version table.
--- Applied as sys into a fresh database; every later file builds on these names.
+-- Applied as orvel_owner (db/roles.sql) into a fresh database it owns; every later file builds on
+-- these names, and every object they create belongs to that role.
+
+DO $$
+BEGIN
+    IF current_user <> 'orvel_owner' THEN
+        RAISE EXCEPTION 'the plant schema is loaded as orvel_owner, not as %', current_user
+            USING HINT = 'connect as the superuser with PGOPTIONS=''-c role=orvel_owner''';
+    END IF;
+END
+$$;
+
+-- public holds the version table and the functions called without a schema; it is the owner's
+-- like every other schema, and nobody else creates anything in it.
+ALTER SCHEMA public OWNER TO CURRENT_USER;
+REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 
 CREATE SCHEMA adm_role;            -- roles given to persons
 CREATE SCHEMA hrms_staffpos;       -- staff positions

@@ -1,10 +1,10 @@
 -- Server functions the client calls by name, and the triggers that keep derived data in step.
 
--- "Очистить базу": empties every table of one schema in a single TRUNCATE, so foreign keys
--- between tables of that schema do not get in the way. It runs with the owner's rights so
--- that any plant login may clear the operational data; system schemas and public (which holds
--- the version table every client checks) are refused. Identities are not restarted: document
--- numbers printed before the clearing are never handed out again.
+-- Empties every table of one schema in a single TRUNCATE, so foreign keys between tables of
+-- that schema do not get in the way. Only the owner may empty tables, so only the owner runs it
+-- (clear_operational_data below does, for the plant's "Очистить базу"); system schemas and
+-- public (which holds the version table every client checks) are refused. Identities are not
+-- restarted: document numbers printed before the clearing are never handed out again.
 CREATE FUNCTION public.truncate_tables(schema text)
 RETURNS void
 LANGUAGE plpgsql
@@ -34,6 +34,62 @@ BEGIN
 END
 $$;
 REVOKE ALL ON FUNCTION public.truncate_tables(text) FROM PUBLIC;
+
+-- "Очистить базу": the production requests, the operation plans of their lines, the shop floor's
+-- records and time grids, every warehouse document, balance and movement and all purchasing
+-- data go; every item's cost price becomes 0; the reference data stays. One call, all or
+-- nothing. It runs with the owner's rights, since nobody else may empty a table; who may call it
+-- is set in 09_grants.sql (the full group only).
+CREATE FUNCTION public.clear_operational_data()
+RETURNS void
+LANGUAGE plpgsql
+SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    PERFORM public.truncate_tables('mnf_app');
+    TRUNCATE TABLE mnf_proc_tech.tp_operation, accounts_dep.smena, accounts_dep.h_tabel,
+                   accounts_dep.person_temp;
+    PERFORM public.truncate_tables('stk_stocks');
+    PERFORM public.truncate_tables('stk_purchase');
+    UPDATE cmn_inventory_items.inventory_items SET cost_price = 0;
+END
+$$;
+REVOKE ALL ON FUNCTION public.clear_operational_data() FROM PUBLIC;
+
+-- The version check of every client stamps the database with the build moment of the newest
+-- client that has used it (p_d yyyymmdd, p_t seconds of that day); older clients are then told
+-- to update. Nobody but the owner writes ver, so the stamp goes through here, with the owner's
+-- rights: it only ever moves forward, and a moment that is no real day and time, or lies past
+-- the server's next day, is ignored. A build cannot come from the future, and a stamp there
+-- would turn every client away. Answers whether the stamp moved.
+CREATE FUNCTION public.stamp_version(p_d integer, p_t integer)
+RETURNS boolean
+LANGUAGE plpgsql
+SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    build_day date;
+    moved integer;
+BEGIN
+    IF p_d IS NULL OR p_t IS NULL OR p_t < 0 OR p_t >= 86400 OR p_d < 10000101 THEN
+        RETURN false;
+    END IF;
+    BEGIN
+        build_day := make_date(p_d / 10000, p_d / 100 % 100, p_d % 100);
+    EXCEPTION
+        WHEN datetime_field_overflow OR invalid_datetime_format THEN
+            RETURN false;
+    END;
+    IF build_day > current_date + 1 THEN
+        RETURN false;
+    END IF;
+    UPDATE public.ver SET d = p_d, t = p_t WHERE d < p_d OR (d = p_d AND t < p_t);
+    GET DIAGNOSTICS moved = ROW_COUNT;
+    RETURN moved > 0;
+END
+$$;
 
 -- A new line of a request, for the issue window. Called when the quantity confirmed for a line
 -- is less than what it still needs (the confirmed part gets a line of its own; the caller then

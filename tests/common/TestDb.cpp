@@ -19,15 +19,30 @@ QString templateName() {
     return t.isEmpty() ? QStringLiteral("orvel_template") : QString::fromUtf8(t);
 }
 
+// The server's own administration: the superuser through the unix socket of the test server
+// (trusted there), never one of the plant's logins. The fixture's SQL acts as the owner of the
+// plant's objects, so that it may change the schema as a test needs and what it creates
+// belongs to the owner like everything else.
+enum class As { Superuser, Owner };
+
+QByteArray socketFolder() {
+    const QByteArray s = qgetenv("ORVEL_TEST_PGSOCKET");
+    if (s.isEmpty())
+        qFatal("ORVEL_TEST_PGSOCKET is not set: run the tests through scripts/test.sh");
+    return s;
+}
+
 struct PgConn {
     PGconn* conn = nullptr;
-    explicit PgConn(const QString& db) {
-        const QByteArray info = QStringLiteral(
-                                    "host=127.0.0.1 port=%1 dbname=%2 user=sys password=plumvex "
-                                    "options='-c client_min_messages=warning'")
-                                    .arg(TestDb::port())
-                                    .arg(db)
-                                    .toUtf8();
+    PgConn(const QString& db, As as) {
+        const QByteArray info =
+            QStringLiteral("host=%1 port=%2 dbname=%3 user=postgres options='%4'")
+                .arg(QString::fromLocal8Bit(socketFolder()))
+                .arg(TestDb::port())
+                .arg(db, as == As::Owner
+                             ? QStringLiteral("-c client_min_messages=warning -c role=orvel_owner")
+                             : QStringLiteral("-c client_min_messages=warning"))
+                .toUtf8();
         conn = PQconnectdb(info.constData());
         if (PQstatus(conn) != CONNECTION_OK)
             qFatal("test database server not reachable: %s", PQerrorMessage(conn));
@@ -60,11 +75,12 @@ int TestDb::port() {
 TestDb::TestDb() {
     static int counter = 0;
     m_name = QStringLiteral("t_%1_%2").arg(::getpid()).arg(++counter);
-    PgConn admin(QStringLiteral("postgres"));
+    PgConn admin(QStringLiteral("postgres"), As::Superuser);
     // Cloning is refused while another session sits in the template for a moment; try again.
     for (int attempt = 1;; ++attempt) {
         try {
-            admin.run(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, templateName()));
+            admin.run(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 OWNER orvel_owner")
+                          .arg(m_name, templateName()));
             break;
         } catch (const std::exception& e) {
             if (attempt == 20 || !QByteArray(e.what()).contains("being accessed by other users"))
@@ -78,7 +94,7 @@ TestDb::TestDb() {
 
 TestDb::~TestDb() {
     try {
-        PgConn admin(QStringLiteral("postgres"));
+        PgConn admin(QStringLiteral("postgres"), As::Superuser);
         admin.run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
     } catch (const std::exception& e) {
         qWarning("%s", e.what());
@@ -122,7 +138,7 @@ QString TestDb::dataSource() const {
 
 void TestDb::exec(const QString& sql) const {
     try {
-        PgConn(m_name).run(sql);
+        PgConn(m_name, As::Owner).run(sql);
     } catch (const std::exception& e) {
         QTest::qFail(e.what(), __FILE__, __LINE__);
         throw;
@@ -131,7 +147,7 @@ void TestDb::exec(const QString& sql) const {
 
 QString TestDb::scalar(const QString& sql) const {
     try {
-        auto r = PgConn(m_name).run(sql);
+        auto r = PgConn(m_name, As::Owner).run(sql);
         if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0)) return QString();
         return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
     } catch (const std::exception& e) {

@@ -24,7 +24,8 @@ public:
     // data-source form reaches this database.
     QString dataSource() const;
 
-    // Runs SQL as sys; a failure ends the test with the server's message.
+    // Runs SQL as the owner of the plant's objects (orvel_owner), the way the schema itself is
+    // loaded; a failure ends the test with the server's message.
     void exec(const QString& sql) const;
     // First column of the first row as text; empty for NULL or no row.
     QString scalar(const QString& sql) const;

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Runs one SQL test file as sys against its own copy of the test template (schema and demo
-# plant), then drops the copy. Exit status: 0 when psql ran the whole file, non-zero otherwise.
+# Runs one SQL test file against its own copy of the test template (schema and demo plant), then
+# drops the copy. The file starts as the owner of the plant's objects (the superuser through the
+# server's socket, acting as orvel_owner), as the schema itself is loaded; it may \connect as a
+# plant login to try what that login may do, and back as postgres (SET ROLE orvel_owner again).
+# Exit status: 0 when psql ran the whole file, non-zero otherwise.
 # Needs ORVEL_TEST_PGPORT, ORVEL_TEST_PGSOCKET and ORVEL_TEST_TEMPLATE, set by scripts/test.sh.
 set -euo pipefail
 
@@ -26,7 +29,7 @@ trap cleanup EXIT
 # Cloning fails while anything else is connected to the template; other tests only clone it
 # too, so a short retry is enough.
 for attempt in 1 2 3 4 5 6 7 8 9 10; do
-    if err=$(admin -c "CREATE DATABASE \"$db\" TEMPLATE \"$ORVEL_TEST_TEMPLATE\" OWNER sys" 2>&1); then
+    if err=$(admin -c "CREATE DATABASE \"$db\" TEMPLATE \"$ORVEL_TEST_TEMPLATE\" OWNER orvel_owner" 2>&1); then
         break
     fi
     if [ "$attempt" = 10 ] || ! grep -q "being accessed by other users" <<<"$err"; then
@@ -39,5 +42,6 @@ done
 admin -c "ALTER DATABASE \"$db\" SET DateStyle = 'ISO, DMY'"
 
 # Query results are of no interest; failures reach stderr and the exit status.
-psql -X -q -v ON_ERROR_STOP=1 -h "$ORVEL_TEST_PGSOCKET" -p "$ORVEL_TEST_PGPORT" -U sys \
-    -d "$db" -o /dev/null -f "$file"
+psql -X -q -v ON_ERROR_STOP=1 \
+    -h "$ORVEL_TEST_PGSOCKET" -p "$ORVEL_TEST_PGPORT" -U postgres -d "$db" -o /dev/null \
+    -c "SET ROLE orvel_owner" -f "$file"

@@ -1,4 +1,5 @@
--- "Очистить базу": truncate_tables and the statement list the main window sends.
+-- "Очистить базу": clear_operational_data, which the main window calls, and truncate_tables,
+-- which it is made of.
 
 -- What the clearing must keep, counted before it.
 CREATE TABLE public.kept_before AS
@@ -29,13 +30,12 @@ BEGIN
 END
 $$;
 INSERT INTO accounts_dep.person_temp (id_smena, id_person) VALUES (1, 8);
-GRANT ALL ON public.kept_before, public.to_empty TO orvel_user;
 
--- An ordinary plant login runs the clearing, with the text exactly as the client sends it.
+-- A plant login of the full group clears the database with the one call the client makes.
 \connect - master
-SELECT truncate_tables('mnf_app');
-truncate table mnf_proc_tech.tp_operation;truncate table accounts_dep.smena;truncate table accounts_dep.h_tabel;truncate table accounts_dep.person_temp;SELECT truncate_tables('stk_stocks');SELECT truncate_tables('stk_purchase');update cmn_inventory_items.inventory_items set cost_price =0;
-\connect - sys
+SELECT clear_operational_data();
+\connect - postgres
+SET ROLE orvel_owner;
 
 DO $$
 DECLARE

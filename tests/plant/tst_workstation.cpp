@@ -16,7 +16,8 @@ private slots:
     void cleanup() { dropDatabase(); }
 
     // The stamp only ever moves forward: a client older than the stamp (another workstation
-    // stamped between this one's read and its write) leaves it alone.
+    // stamped between this one's read and its write) leaves it alone. Nor does it move to a
+    // moment that no build can have: a stamp in the future would turn every client away.
     void stampOnlyMovesForward_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<qint64>("date");
@@ -32,6 +33,19 @@ private slots:
             << "20240709/101" << qint64(20240709) << qint64(100) << "20240709/101";
         QTest::newRow("newer day, earlier time")
             << "20240710/5" << qint64(20240709) << qint64(100) << "20240710/5";
+        const auto day = [](int fromToday) {
+            return QDate::currentDate().addDays(fromToday).toString(u"yyyyMMdd").toLongLong();
+        };
+        QTest::newRow("built today")
+            << "20240709/100" << day(0) << qint64(100) << QStringLiteral("%1/100").arg(day(0));
+        QTest::newRow("built the day after tomorrow")
+            << "20240709/100" << day(2) << qint64(100) << "20240709/100";
+        QTest::newRow("built in the year 9999")
+            << "20240709/100" << qint64(99991231) << qint64(0) << "20240709/100";
+        QTest::newRow("no such day")
+            << "20240709/100" << qint64(20250231) << qint64(0) << "20240709/100";
+        QTest::newRow("past the end of the day")
+            << "20240709/100" << qint64(20240710) << qint64(86400) << "20240709/100";
     }
     void stampOnlyMovesForward() {
         QFETCH(QString, stored);

@@ -60,13 +60,16 @@
 
 namespace {
 
-// A libpq session of the harness itself, beside the client's.
+// A libpq session of the harness itself, beside the client's: the superuser through the test
+// server's socket acting as the owner of the plant's objects, as the fixture SQL of the tests
+// does (it sets sequences back, which no plant login may).
 class Session {
 public:
     explicit Session(const QString& database) {
         const QByteArray info = QStringLiteral(
-                                    "host=127.0.0.1 port=%1 dbname=%2 user=sys password=plumvex "
-                                    "options='-c client_min_messages=warning'")
+                                    "host=%1 port=%2 dbname=%3 user=postgres "
+                                    "options='-c client_min_messages=warning -c role=orvel_owner'")
+                                    .arg(qEnvironmentVariable("ORVEL_TEST_PGSOCKET"))
                                     .arg(TestDb::port())
                                     .arg(database)
                                     .toUtf8();
