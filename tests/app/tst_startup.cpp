@@ -52,10 +52,9 @@ private slots:
         QTest::newRow("home without .config") << "home"
                                               << ""
                                               << "home/.config/t_style.txt";
-        QTest::newRow("configuration home not made yet")
-            << "home"
-            << "xdg/config"
-            << "xdg/config/t_style.txt";
+        QTest::newRow("configuration home not made yet") << "home"
+                                                         << "xdg/config"
+                                                         << "xdg/config/t_style.txt";
     }
     void freshAccountGetsItsStyleFile() {
         QFETCH(QString, home);
