@@ -1,6 +1,7 @@
 #include "app/AppStyle.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPalette>
 #include <QStandardPaths>
@@ -67,6 +68,8 @@ QPalette paletteOf(const BuiltInStyle& s, QStyle* style) {
 }
 
 void writeLines(const QStringList& lines) {
+    // A new account may have no configuration folder yet.
+    QDir().mkpath(folder());
     QFile f(filePath());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         throw std::runtime_error(QStringLiteral("Не удалось записать файл стиля %1: %2")

@@ -111,6 +111,7 @@ void TForm23::openBuiltInAccount(const QString& connectionString) {
     try {
         DataModule6->reconnect(connectionString);
     } catch (const DbError&) {
+        // The driver's words may repeat the connection string; the user sees only where.
         Messages::error(currentEndpoint().failureMessage());
         termination::terminate();
     }
@@ -157,9 +158,15 @@ void TForm23::logIn() {
     try {
         DataModule6->reconnect(endpoint.connectionString(login, password));
     } catch (const DbError&) {
-        // The driver's words may repeat the connection string; the user sees only where.
-        Messages::error(endpoint.failureMessage());
-        termination::terminate();
+        // The driver reports a refused password and a server out of reach alike (08001, the
+        // server's own SQLSTATE is not passed on): the built-in account, which opened at
+        // start-up, tells them apart. Where it opens again the server refused this login; the
+        // window keeps working on that link and the user types again.
+        openBuiltInAccount(endpoint.connectionString(builtInLogin, builtInPassword));
+        if (termination::requested()) return;
+        Messages::error(wrongLoginText);
+        m_passwordEdit->setFocus();
+        m_passwordEdit->selectAll();
         return;
     }
 

@@ -16,6 +16,9 @@ public:
     static inline const QString presetCode = QStringLiteral("7391");
     static inline const QString builtInLogin = QStringLiteral("sys");
     static inline const QString builtInPassword = QStringLiteral("plumvex");
+    // What a login the server refuses is told; the window stays for another try.
+    static inline const QString wrongLoginText =
+        QStringLiteral("Неверное имя пользователя или пароль.");
 
     // The first window and the application's main form: closing it ends the program. Creating
     // it connects the data module with the built-in account (or, where the data module is

@@ -1,7 +1,10 @@
 #include "app/Startup.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include "app/AppStyle.h"
 #include "app/LoginWindow.h"
@@ -10,11 +13,28 @@
 #include "ui/FirstPaint.h"
 #include "ui/Messages.h"
 
+bool loadQtTranslations() {
+    static QTranslator* translator = nullptr;
+    if (translator) return true;
+    auto* candidate = new QTranslator(QCoreApplication::instance());
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!candidate->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), folder) ||
+        !QCoreApplication::installTranslator(candidate)) {
+        qWarning().noquote() << "no Russian translation of Qt in" << folder;
+        delete candidate;
+        return false;
+    }
+    translator = candidate;
+    return true;
+}
+
 int startClient(QApplication& app) {
     // The icons live in the static library; they are registered here, not by the linker.
     Q_INIT_RESOURCE(resources);
     // Russian whatever the workstation's locale: dates dd.MM.yyyy, decimal comma in boxes.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    loadQtTranslations();
     // The login window ends the program when it closes, not the last window to close.
     app.setQuitOnLastWindowClosed(false);
     try {

@@ -1,5 +1,5 @@
-# Writes the moment of this build in the compiler's __DATE__ / __TIME__ form. Run at every build;
-# the header changes only when the text does, so only the executable's entry point recompiles.
+# Writes the moment of this build in the compiler's __DATE__ / __TIME__ form. Run when one of the
+# client's libraries was rebuilt; only the entry points that show the stamp recompile.
 string(TIMESTAMP month "%m" UTC)
 string(TIMESTAMP day "%d" UTC)
 string(TIMESTAMP year "%Y" UTC)

@@ -213,16 +213,46 @@ private slots:
             QStringLiteral("1"));
     }
 
-    void wrongPasswordEndsTheProgramWithoutShowingIt() {
-        login(QStringLiteral("master"), QStringLiteral("s3cret-typo"));
+    // A login the server refuses is told so and the window stays for another try, on a link
+    // that still works; a server that cannot be reached ends the program. No message repeats
+    // the password.
+    void wrongPasswordKeepsTheLoginWindow_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << "master" << true << TForm23::wrongLoginText;
+        QTest::newRow("unknown login") << "mastre" << true << TForm23::wrongLoginText;
+        QTest::newRow("unreachable server")
+            << "master" << false
+            << QStringLiteral("Подключение к БД отсутсвует (Data Source: %1)").arg(unreachable());
+    }
+    void wrongPasswordKeepsTheLoginWindow() {
+        QFETCH(QString, name);
+        QFETCH(bool, reachable);
+        QFETCH(QString, message);
+        if (!reachable) setArgumentsForTests({unreachableSource()});
+        login(name, QStringLiteral("s3cret-typo"));
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].caption, QStringLiteral("Ошибка"));
         QCOMPARE(m_boxes[0].icon, MsgIcon::Error);
-        QCOMPARE(m_boxes[0].text,
-                 QStringLiteral("Подключение к БД отсутсвует (Data Source: %1)").arg(m_db->name()));
+        QCOMPARE(m_boxes[0].text, message);
         QVERIFY(!m_boxes[0].text.contains(QStringLiteral("s3cret")));
         QVERIFY(m_shown.isEmpty());
-        QVERIFY(termination::requested());
+        QCOMPARE(termination::requested(), !reachable);
+        if (!reachable) return;
+
+        // The window's next activation checks the version on the built-in account's link.
+        m_db->exec(QStringLiteral("update ver set d=20240101, t=5"));
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(Form23, &activation);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_db->scalar(QStringLiteral("select d||'/'||t from ver")),
+                 QStringLiteral("20240709/59362"));
+        // The second try, typed right, logs in.
+        login(QStringLiteral("master"), QStringLiteral("demo"));
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(loginSession.user_login, QByteArray("master"));
+        QCOMPARE(m_shown, QList<FormBase*>{Form1});
     }
 
     void unknownDataSourceEndsTheProgram() {
@@ -351,9 +381,9 @@ private slots:
         m_answer = QMessageBox::Yes;
         control<QAction>(Form1, "N28")->trigger();
         QCOMPARE(m_boxes.size(), 2);
-        QVERIFY2(m_boxes[1].text.startsWith(
-                     QStringLiteral("Недостаточно прав для этого действия.\n")),
-                 qPrintable(m_boxes[1].text));
+        QVERIFY2(
+            m_boxes[1].text.startsWith(QStringLiteral("Недостаточно прав для этого действия.\n")),
+            qPrintable(m_boxes[1].text));
         QVERIFY2(m_boxes[1].text.contains(QLatin1String("permission denied")),
                  qPrintable(m_boxes[1].text));
         QCOMPARE(m_db->count(QStringLiteral("from mnf_app.app_doc")), requests);
@@ -368,6 +398,18 @@ private slots:
 
 private:
     static QString presetCode() { return TForm23::presetCode; }
+    static QString unreachable() { return QStringLiteral("orvel_unreachable"); }
+    // A data source of this process whose server answers no connection (nothing listens on
+    // port 1).
+    QString unreachableSource() const {
+        m_db->dataSource();  // puts the process's odbc.ini in place
+        QFile ini(QString::fromLocal8Bit(qgetenv("ODBCINI")));
+        if (!ini.open(QIODevice::Append | QIODevice::Text)) qFatal("cannot write the odbc.ini");
+        ini.write("[" + unreachable().toLatin1() +
+                  "]\nDriver = PostgreSQL Unicode\nServername = 127.0.0.1\nPort = 1\n"
+                  "Database = orvel\n\n");
+        return unreachable();
+    }
 };
 
 QTEST_MAIN(TestLogin)

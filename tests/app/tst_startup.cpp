@@ -1,9 +1,13 @@
-// Start-up: the remembered style and the build stamp.
+// Start-up: the remembered style, Qt's own texts and the build stamp.
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStyle>
 #include <QtTest>
 
 #include "app/AppStyle.h"
 #include "app/BuildStamp.h"
+#include "app/Startup.h"
 #include "ui/Messages.h"
 
 class TestStartup : public QObject {
@@ -38,6 +42,50 @@ private slots:
     void noFileWritesTheFallback() {
         QCOMPARE(appstyle::loadRemembered(), QStringLiteral("Windows"));
         QCOMPARE(fileLines(), QStringList{QStringLiteral("Windows")});
+    }
+
+    // A new account: no configuration folder at all, wherever the environment puts it.
+    void freshAccountGetsItsStyleFile_data() {
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("configHome");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("home without .config") << "home"
+                                              << ""
+                                              << "home/.config/t_style.txt";
+        QTest::newRow("configuration home not made yet") << "home"
+                                                         << "xdg/config"
+                                                         << "xdg/config/t_style.txt";
+    }
+    void freshAccountGetsItsStyleFile() {
+        QFETCH(QString, home);
+        QFETCH(QString, configHome);
+        QFETCH(QString, written);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QVERIFY(QDir(root.path()).mkpath(home));
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (hadConfig)
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+            else
+                qunsetenv("XDG_CONFIG_HOME");
+            appstyle::setFolder(m_dir.path());
+        });
+        qputenv("HOME", root.filePath(home).toLocal8Bit());
+        if (configHome.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", root.filePath(configHome).toLocal8Bit());
+        appstyle::setFolder(QString());
+
+        QCOMPARE(appstyle::loadRemembered(), QStringLiteral("Windows"));
+        QCOMPARE(appstyle::filePath(), root.filePath(written));
+        QCOMPARE(fileLines(), QStringList{QStringLiteral("Windows")});
+        appstyle::remember(QStringLiteral("Fusion Sky"));
+        QCOMPARE(fileLines(), QStringList{QStringLiteral("Fusion Sky")});
+        QVERIFY(m_boxes.isEmpty());
     }
 
     void rememberedBuiltInStyleIsApplied() {
@@ -81,6 +129,20 @@ private slots:
         const QStringList names = appstyle::names();
         QCOMPARE(names.first(), QStringLiteral("Windows"));
         for (const QString& name : names) QVERIFY2(appstyle::apply(name, false), qPrintable(name));
+    }
+
+    // The buttons Qt makes itself (message boxes, file and print dialogs) speak Russian.
+    void qtOwnTextsAreRussian() {
+        QVERIFY(loadQtTranslations());
+        QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No |
+                                 QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QCOMPARE(buttons.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Да"));
+        QCOMPARE(buttons.button(QDialogButtonBox::No)->text(), QStringLiteral("&Нет"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Save)->text(), QStringLiteral("Сохранить"));
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Ошибка"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Да"));
     }
 
     void buildStamp_data() {
