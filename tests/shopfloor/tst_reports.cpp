@@ -63,6 +63,19 @@ int pdfPages(const QString& path) {
     return int(QString::fromLatin1(f.readAll()).count(page));
 }
 
+// The pages of a PDF file as text, as a reader extracts it.
+QStringList pdfText(const QString& path) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) {
+        qWarning("pdftotext (poppler-utils) is installed by scripts/setup.sh");
+        return {};
+    }
+    QProcess reader;
+    reader.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) return {};
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+}
+
 }  // namespace
 
 class TestReports : public WindowTest {
@@ -283,9 +296,6 @@ private slots:
     // it, the long names of the items wrapped rather than cut, "Стр. N из M" and the header of
     // a worker whose rows go on over a page break at the top of the next page.
     void wideSumsInPdf() {
-        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-        QVERIFY2(!pdftotext.isEmpty(),
-                 "pdftotext (poppler-utils) is installed by scripts/setup.sh");
         // Three workers of 31, 31 and 8 rows; a premium of 373.285 a row, half a kopeck that
         // the server's round takes up: 373,29 a row, 31 x 373.285 = 11571.835 -> 11571,84.
         const QString sql = QStringLiteral(
@@ -303,13 +313,7 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("detail.pdf"));
         const int pageCount = renderReportPdf(layout, rows, path);
         QVERIFY(pageCount >= 2);
-
-        QProcess reader;
-        reader.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        QVERIFY(reader.waitForFinished(30000));
-        QCOMPARE(reader.exitCode(), 0);
-        const QStringList pageTexts =
-            QString::fromUtf8(reader.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+        const QStringList pageTexts = pdfText(path);
         QCOMPARE(pageTexts.size(), pageCount);
         static const QRegularExpression blanks(QStringLiteral("\\s+"));
         QStringList words;
@@ -349,6 +353,26 @@ private slots:
                     QVERIFY2(top.contains(line.caption), qPrintable(top));
                 }
         QVERIFY(repeated > 0);
+    }
+
+    // Ten columns of hundreds of millions do not fit across the page in the report's font:
+    // their font is made smaller rather than a figure cut.
+    void figuresTooWideForThePage() {
+        Dataset rows(&DataModule6->ADO_DB);
+        rows.setSql(QStringLiteral(
+            "select (123456780 + g)::numeric(12,2) + 0.12 as v from generate_series(1, 3) g"));
+        rows.open();
+        ReportLayout layout;
+        for (int c = 0; c < 10; ++c)
+            layout.columns << ReportColumn{QStringLiteral("Сумма"), QStringLiteral("v"), {}, 1,
+                                           Qt::AlignRight, 2};
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("wide.pdf"));
+        QCOMPARE(renderReportPdf(layout, rows, path), 1);
+        const QString text = pdfText(path).value(0);
+        QVERIFY2(!text.contains(u'…'), qPrintable(text));
+        for (const char* figure : {"123456781,12", "123456782,12", "123456783,12"})
+            QCOMPARE(int(text.count(QLatin1String(figure))), 10);
     }
 
     void exportPeriod_data() {
