@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QSet>
 #include <QToolBar>
 #include <map>
 #include <memory>
@@ -534,6 +535,7 @@ LaidOut layOut(const ReportLayout& layout, const Dataset& rows, QSizeF printable
         wraps[size_t(c)] =
             !(col.align & (Qt::AlignRight | Qt::AlignHCenter)) && !bound[size_t(c)].numeric;
     }
+    std::vector<QSet<QString>> split(static_cast<size_t>(columnCount));  // texts measured by word
     auto measure = [&](Glyphs& g, const QStringList& cells) {
         for (int c = 0; c < columnCount && c < cells.size(); ++c) {
             const QString& t = cells[c];
@@ -541,7 +543,8 @@ LaidOut layOut(const ReportLayout& layout, const Dataset& rows, QSizeF printable
             const size_t i = size_t(c);
             if (!wraps[i]) {
                 widest[i] = qMax(widest[i], g.shape(t).width);
-            } else if (g.shape(t).width > word[i]) {
+            } else if (g.shape(t).width > word[i] && !split[i].contains(t)) {
+                split[i].insert(t);
                 for (const QString& w : t.split(u' ', Qt::SkipEmptyParts))
                     word[i] = qMax(word[i], g.shape(w).width);
             }
