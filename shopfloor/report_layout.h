@@ -88,8 +88,8 @@ struct ReportLine {
     Kind kind;
     int level = 0;    // group level of headers and footers, 0 the outermost
     QString caption;  // title, heading, group header, footer caption, page number
-    QStringList
-        cells;  // one per column: titles, detail cells (wrapped lines joined by '\n'), totals
+    // One per column: titles, detail cells (the lines of a wrapped text joined by '\n'), totals.
+    QStringList cells;
     bool repeated = false;  // a group header again at the top of the page its group goes on to
 };
 using ReportPage = QList<ReportLine>;

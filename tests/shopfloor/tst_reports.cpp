@@ -364,8 +364,8 @@ private slots:
         rows.open();
         ReportLayout layout;
         for (int c = 0; c < 10; ++c)
-            layout.columns << ReportColumn{QStringLiteral("Сумма"), QStringLiteral("v"), {}, 1,
-                                           Qt::AlignRight, 2};
+            layout.columns << ReportColumn{
+                QStringLiteral("Сумма"), QStringLiteral("v"), {}, 1, Qt::AlignRight, 2};
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("wide.pdf"));
         QCOMPARE(renderReportPdf(layout, rows, path), 1);
