@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "data/DbError.h"
 
@@ -19,9 +21,42 @@ bool hasNonZeroDigit(const QString& t) {
 
 }  // namespace
 
-double round4(double value) { return std::round(value * 10000.0) / 10000.0; }
+QString roundedText(double value, int places) {
+    if (!std::isfinite(value)) return QString::number(value);
+    places = std::clamp(places, 0, 9);
+    // 15 significant digits and the exponent: |value| = 0.d1d2...d15 x 10^(exponent + 1).
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(value));
+    char digits[15];
+    int n = 0;
+    const char* p = text;
+    for (; *p != 0 && *p != 'e' && *p != 'E'; ++p)
+        if (*p >= '0' && *p <= '9' && n < 15) digits[n++] = *p;
+    const int exponent = *p != 0 ? std::atoi(p + 1) : 0;
+    const int kept = exponent + 1 + places;  // digits down to the last place kept
+    qint64 units = 0;                        // of 10^-places
+    if (kept >= 0 && kept <= 18) {
+        for (int i = 0; i < kept; ++i) units = units * 10 + (i < n ? digits[i] - '0' : 0);
+        if (kept < n && digits[kept] >= '5') ++units;  // half away from zero
+    } else if (kept > 18) {
+        return QString::number(value, 'f', places);  // beyond any sum of the plant
+    }
+    QString s = QString::number(units);
+    if (places > 0) {
+        s = s.rightJustified(places + 1, u'0');
+        s.insert(s.size() - places, u'.');
+    }
+    if (value < 0 && units != 0) s.prepend(u'-');
+    return s;
+}
 
-double round2(double value) { return std::round(value * 100.0) / 100.0; }
+double round4(double value) {
+    return std::isfinite(value) ? roundedText(value, 4).toDouble() : value;
+}
+
+double round2(double value) {
+    return std::isfinite(value) ? roundedText(value, 2).toDouble() : value;
+}
 
 Decimal::Decimal(qint64 whole) : m_text(QString::number(whole)) {}
 

@@ -7,8 +7,13 @@
 // from a box remembers the box's caption, so that a refusal at any later point can name it.
 // Money and quantities rounded half away from zero, as the server rounds numeric: to 4 places
 // (the numeric(15,4) columns; a shortage of 0.00004 is none) and to 2 (kopecks).
+// A double is taken for the decimal it was made from (its first 15 significant digits), so that
+// 373.285, held as 373.28499999999997, goes up to 373.29 as it does on the server.
 double round4(double value);
 double round2(double value);
+// The same rounding to `places` decimals (0..9) as text with '.' and exactly that many
+// decimals: 373.285 -> "373.29", -0.005 -> "-0.01", -0.004 -> "0.00".
+QString roundedText(double value, int places);
 
 class Decimal {
 public:

@@ -9,7 +9,7 @@ packages=(
     unixodbc unixodbc-dev odbc-postgresql
     libxlsxwriter-dev
     postgresql-15 postgresql-client-15 libpq-dev
-    xvfb xauth imagemagick fonts-dejavu-core
+    xvfb xauth imagemagick fonts-dejavu-core poppler-utils
     clang-format
     unzip openssl
     clang libclang-rt-dev

@@ -15,7 +15,10 @@ class QWidget;
 // A cell computed from a row of the report's dataset (visible rows, 0-based).
 using ReportText = std::function<QString(const Dataset&, int row)>;
 
-// One column of the detail lines.
+// One column of the detail lines. A left-aligned column of texts wraps its long values at the
+// blanks; every other column is made as wide as its widest value, title and totals included,
+// taking the room from the others, and only when the page has none left is its font made
+// smaller.
 struct ReportColumn {
     QString title;
     QString field;     // the dataset field shown, unless `text` is set
@@ -52,12 +55,14 @@ struct ReportGroup {
 
 // A printed report over the visible rows of a dataset (filter and sort applied): a title on
 // the first page, an optional heading line and the column titles on every page, group headers
-// and footers, the report's own footer after the last row and the page number at the bottom
-// of every page.
+// and footers (a group that goes on over a page break repeats its header on the next page), the
+// report's own footer after the last row and "Стр. N из M" at the bottom of every page.
 struct ReportLayout {
     QPageSize::PageSizeId pageSize = QPageSize::A4;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QString title;
+    // The preview's window title and the name offered for its PDF file; the title when empty.
+    QString documentName;
     QString pageHeader;  // a line above the column titles of every page ("Данные за: ...")
     QList<ReportColumn> columns;
     QList<ReportGroup> groups;  // outer to inner
@@ -81,9 +86,11 @@ struct ReportLine {
         PageFooter
     };
     Kind kind;
-    int level = 0;      // group level of headers and footers, 0 the outermost
-    QString caption;    // title, heading, group header, footer caption, page number
-    QStringList cells;  // one per column: titles, detail cells, totals
+    int level = 0;    // group level of headers and footers, 0 the outermost
+    QString caption;  // title, heading, group header, footer caption, page number
+    // One per column: titles, detail cells (the lines of a wrapped text joined by '\n'), totals.
+    QStringList cells;
+    bool repeated = false;  // a group header again at the top of the page its group goes on to
 };
 using ReportPage = QList<ReportLine>;
 
@@ -99,3 +106,10 @@ int renderReportPdf(const ReportLayout& layout, const Dataset& rows, const QStri
 void showReportPreview(const ReportLayout& layout, const Dataset& rows, QWidget* parent);
 // Tests: what runs in place of the preview (an empty function: the preview again).
 void setReportPreviewHook(std::function<void(const ReportLayout&, const Dataset&)> hook);
+
+// The preview's "Сохранить в PDF": asks for the file, offering the document's name in the
+// documents folder, writes it and says where it went (or that it could not be written).
+void saveReportPdf(const ReportLayout& layout, const Dataset& rows, QWidget* parent);
+// Tests: answers the file question in place of the dialog, given the path it offers (an empty
+// function: the dialog again).
+void setPdfPathHook(std::function<QString(const QString& offered)> hook);

@@ -311,7 +311,8 @@ void TForm19::exportToSpreadsheet() {
 void TForm19::print() {
     Dataset report(&DataModule6->ADO_DB);
     openTotals(report, month(), year());
-    showReportPreview(
-        timesheet::printLayout(timesheet::periodName(month(), year()) + QStringLiteral(" г.")),
-        report, this);
+    ReportLayout layout =
+        timesheet::printLayout(timesheet::periodName(month(), year()) + QStringLiteral(" г."));
+    layout.documentName = QStringLiteral("Табель ") + timesheet::periodName(month(), year());
+    showReportPreview(layout, report, this);
 }

@@ -415,6 +415,30 @@ select ':nosuch ?' as quoted, E'\':nosuch' as escaped, $$ :nosuch ? $$ as dollar
         }
         QCOMPARE(Decimal::fromDouble(value).text(), text);
     }
+
+    // Sums of money come out of doubles; a half kopeck goes away from zero as the server's
+    // round(numeric, 2) takes it, though the double holds a hair less than the half.
+    void moneyRounding_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("exact");  // the decimal the double was made from
+        QTest::newRow("premium total") << 373.285 << "373.285";
+        QTest::newRow("sum of three") << 0.1 + 0.2 + 373.0 - 0.015 << "373.285";
+        QTest::newRow("small half") << 1.005 << "1.005";
+        QTest::newRow("negative half") << -2.675 << "-2.675";
+        QTest::newRow("below the half") << 46061.4449 << "46061.4449";
+        QTest::newRow("large") << 123456789.125 << "123456789.125";
+        QTest::newRow("half kopeck") << 0.005 << "0.005";
+        QTest::newRow("negative, to zero") << -0.004 << "-0.004";
+        QTest::newRow("whole") << 100000.0 << "100000";
+    }
+    void moneyRounding() {
+        QFETCH(double, value);
+        QFETCH(QString, exact);
+        const QString server =
+            m_db->scalar(QStringLiteral("select round(%1::numeric, 2)::text").arg(exact));
+        QCOMPARE(roundedText(value, 2), server);
+        QCOMPARE(round2(value), server.toDouble());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestParams)

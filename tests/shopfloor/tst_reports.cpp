@@ -5,9 +5,11 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +61,19 @@ int pdfPages(const QString& path) {
     if (!f.open(QIODevice::ReadOnly)) return -1;
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
     return int(QString::fromLatin1(f.readAll()).count(page));
+}
+
+// The pages of a PDF file as text, as a reader extracts it.
+QStringList pdfText(const QString& path) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) {
+        qWarning("pdftotext (poppler-utils) is installed by scripts/setup.sh");
+        return {};
+    }
+    QProcess reader;
+    reader.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) return {};
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
 }
 
 }  // namespace
@@ -236,13 +251,32 @@ private slots:
         layout.groups = {ReportGroup::byField(QStringLiteral("fio"),
                                               {{}, {{{QStringLiteral("qty")}, 1, {}, 1}}})};
         const QList<ReportPage> pages = layOutReport(layout, rows);
-        QCOMPARE(captions(pages, ReportLine::GroupHeader).size(), 8);
+        QStringList firstHeaders;
+        for (const ReportPage& page : pages)
+            for (const ReportLine& line : page)
+                if (line.kind == ReportLine::GroupHeader && !line.repeated)
+                    firstHeaders << line.caption;
+        QCOMPARE(firstHeaders.size(), 8);
+        QString open;  // the group the last page ended in
         for (int p = 0; p < pages.size(); ++p) {
             const ReportPage& page = pages[p];
             QCOMPARE(page.first().kind, p == 0 ? ReportLine::Title : ReportLine::ColumnTitles);
             QCOMPARE(page.last().kind, ReportLine::PageFooter);
-            QCOMPARE(page.last().caption, QString::number(p + 1));
+            QCOMPARE(page.last().caption,
+                     QStringLiteral("Стр. %1 из %2").arg(p + 1).arg(pages.size()));
             QVERIFY(page[page.size() - 2].kind != ReportLine::GroupHeader);
+            // A group that goes on from the page before starts this one with its header again.
+            if (!open.isEmpty()) {
+                QCOMPARE(page[1].kind, ReportLine::GroupHeader);
+                QCOMPARE(page[1].caption, open);
+                QVERIFY(page[1].repeated);
+            }
+            open.clear();
+            for (const ReportLine& line : page)
+                if (line.kind == ReportLine::GroupHeader)
+                    open = line.caption;
+                else if (line.kind == ReportLine::GroupFooter)
+                    open.clear();
         }
 
         QTemporaryDir folder;
@@ -255,6 +289,90 @@ private slots:
         QVERIFY(pdf.readAll().contains("/FontFile2"));
         // A file that cannot be written is no report.
         QCOMPARE(renderReportPdf(layout, rows, QStringLiteral("/no/such/folder/x.pdf")), -1);
+    }
+
+    // The detailed report by workers on sums of tens of thousands, read back from the PDF as
+    // a reader sees it: every figure whole, totals included, money rounded as the server rounds
+    // it, the long names of the items wrapped rather than cut, "Стр. N из M" and the header of
+    // a worker whose rows go on over a page break at the top of the next page.
+    void wideSumsInPdf() {
+        // Three workers of 31, 31 and 8 rows; a premium of 373.285 a row, half a kopeck that
+        // the server's round takes up: 373,29 a row, 31 x 373.285 = 11571.835 -> 11571,84.
+        const QString sql = QStringLiteral(
+            "select 'Работник ' || (g / 31) as fio, (g % 2)::integer as naimen, "
+            "'Кронштейн усиленный оцинкованный для фасадных систем № ' || g as marka, "
+            "'Покраска' as vid, (g % 3)::integer as color, (1000 + g)::numeric as kolvo, "
+            "(g % 2)::numeric as brk, (46061.45 + 1000 * g)::numeric as summa, "
+            "373.285::numeric as s_prize from generate_series(0, 69) g order by g");
+        Dataset rows(&DataModule6->ADO_DB);
+        rows.setSql(sql);
+        rows.open();
+        const ReportLayout layout = period_reports::layout(period_reports::Report::WorkersDetail,
+                                                           QDate(2024, 1, 1), QDate(2024, 2, 1));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("detail.pdf"));
+        const int pageCount = renderReportPdf(layout, rows, path);
+        QVERIFY(pageCount >= 2);
+        const QStringList pageTexts = pdfText(path);
+        QCOMPARE(pageTexts.size(), pageCount);
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        QStringList words;
+        for (const QString& page : pageTexts) words << page.split(blanks, Qt::SkipEmptyParts);
+        const QString all = pageTexts.join(u'\n');
+        QVERIFY2(!all.contains(u'…'), "nothing is cut");
+
+        // Each row's pay and premium, the workers' totals and the report's.
+        QStringList figures;
+        for (int g = 0; g < 70; ++g) figures << QStringLiteral("%1,45").arg(46061 + 1000 * g);
+        figures << QStringLiteral("373,29") << QStringLiteral("11571,84")
+                << QStringLiteral("2986,28");  // 8 x 373.285 = 2986.28
+        figures << QStringLiteral("1892904,95") << QStringLiteral("2853904,95")  // pay of 0 and 1
+                << QStringLiteral("892491,60")                                   // pay of worker 2
+                << QStringLiteral("5639301,50");                                 // the report's
+        figures << QStringLiteral("Итог: 1904476,79");  // worker 0: pay and premium
+        for (const QString& f : std::as_const(figures))
+            QVERIFY2(f.contains(u' ') ? all.contains(f) : words.contains(f), qPrintable(f));
+        // The long names are all there, over more than one line of their column.
+        QCOMPARE(int(all.count(QStringLiteral("Кронштейн"))), 70);
+        QCOMPARE(int(all.count(QStringLiteral("фасадных"))), 70);
+
+        for (int p = 0; p < pageCount; ++p) {
+            QVERIFY2(
+                pageTexts[p].contains(QStringLiteral("Стр. %1 из %2").arg(p + 1).arg(pageCount)),
+                qPrintable(pageTexts[p].right(200)));
+        }
+        // Whichever worker a page break falls in is named again at the top of the next page.
+        const QList<ReportPage> pages = layOutReport(layout, rows);
+        QCOMPARE(int(pages.size()), pageCount);
+        int repeated = 0;
+        for (int p = 1; p < pageCount; ++p)
+            for (const ReportLine& line : pages[p])
+                if (line.repeated) {
+                    ++repeated;
+                    const QString top = pageTexts[p].section(u'\n', 0, 3);
+                    QVERIFY2(top.contains(line.caption), qPrintable(top));
+                }
+        QVERIFY(repeated > 0);
+    }
+
+    // Ten columns of hundreds of millions do not fit across the page in the report's font:
+    // their font is made smaller rather than a figure cut.
+    void figuresTooWideForThePage() {
+        Dataset rows(&DataModule6->ADO_DB);
+        rows.setSql(QStringLiteral(
+            "select (123456780 + g)::numeric(12,2) + 0.12 as v from generate_series(1, 3) g"));
+        rows.open();
+        ReportLayout layout;
+        for (int c = 0; c < 10; ++c)
+            layout.columns << ReportColumn{
+                QStringLiteral("Сумма"), QStringLiteral("v"), {}, 1, Qt::AlignRight, 2};
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("wide.pdf"));
+        QCOMPARE(renderReportPdf(layout, rows, path), 1);
+        const QString text = pdfText(path).value(0);
+        QVERIFY2(!text.contains(u'…'), qPrintable(text));
+        for (const char* figure : {"123456781,12", "123456782,12", "123456783,12"})
+            QCOMPARE(int(text.count(QLatin1String(figure))), 10);
     }
 
     void exportPeriod_data() {

@@ -32,6 +32,8 @@ class TestTimeSheet : public WindowTest {
     QList<ReportPage> m_printed;
     ReportLayout m_printedLayout;
     int m_pdfPages = 0;
+    bool m_saveFromPreview = false;  // the preview's "Сохранить в PDF" pressed too
+    QString m_offeredPdf;            // the file it offered
 
     // Two people's May over several shifts: the welder 8 + 3 hours on the 1st and 2 on the 31st,
     // the painter 10 on the 15th.
@@ -190,9 +192,17 @@ private slots:
             m_printedLayout = layout;
             m_pdfPages =
                 renderReportPdf(layout, rows, m_documents.filePath(QStringLiteral("t.pdf")));
+            if (m_saveFromPreview) saveReportPdf(layout, rows, Form19);
         });
     }
-    void init() { freshDatabase(); }
+    void init() {
+        freshDatabase();
+        m_saveFromPreview = false;
+        setPdfPathHook([this](const QString& offered) {
+            m_offeredPdf = offered;
+            return offered;
+        });
+    }
     void cleanup() { dropDatabase(); }
 
     // Whatever the rows held, after the rebuild each cell is the sum of the hours of its
@@ -475,6 +485,21 @@ private slots:
         QCOMPARE(people[0].value(31), QStringLiteral("2"));
         QCOMPARE(people[0].value(32), QStringLiteral("13"));
         QCOMPARE(people[1].value(15), QStringLiteral("10"));
+    }
+
+    // Saved from the preview, the month's sheet is offered under the month's name in the
+    // documents folder, not as a nameless ".pdf", and the message says where it went.
+    void savesThePdfUnderTheMonth() {
+        fillMay();
+        m_saveFromPreview = true;
+        openFor(QDate(2024, 5, 10), [&] { click(Form19, "Button6"); });
+        QCOMPARE(QFileInfo(m_offeredPdf).fileName(), QStringLiteral("Табель Май 2024.pdf"));
+        QCOMPARE(QFileInfo(m_offeredPdf).absolutePath(), QDir(m_documents.path()).absolutePath());
+        QVERIFY(QFileInfo(m_offeredPdf).size() > 0);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].caption, QStringLiteral("Сообщение"));
+        QVERIFY2(m_boxes[0].text.contains(QDir::toNativeSeparators(m_offeredPdf)),
+                 qPrintable(m_boxes[0].text));
     }
 };
 
