@@ -1,4 +1,5 @@
-// Start-up: the remembered style and the build stamp.
+// Start-up: the remembered style, the interface font and the build stamp.
+#include <QLabel>
 #include <QStyle>
 #include <QtTest>
 
@@ -81,6 +82,23 @@ private slots:
         const QStringList names = appstyle::names();
         QCOMPARE(names.first(), QStringLiteral("Windows"));
         for (const QString& name : names) QVERIFY2(appstyle::apply(name, false), qPrintable(name));
+    }
+
+    // The windows' widths are laid out for the interface font; choosing a style must not give
+    // the widgets the wide default font back.
+    void everyStyleKeepsTheInterfaceFont_data() {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : appstyle::names()) QTest::newRow(qPrintable(name)) << name;
+    }
+    void everyStyleKeepsTheInterfaceFont() {
+        QFETCH(QString, name);
+        appstyle::applyInterfaceFont();
+        QVERIFY(appstyle::apply(name, false));
+        QLabel label(QStringLiteral("Себестоимость"));
+        label.ensurePolished();
+        const QFontInfo shown(label.font());
+        QCOMPARE(shown.family(), appstyle::interfaceFamily);
+        QCOMPARE(shown.pixelSize(), appstyle::interfacePixelSize);
     }
 
     void buildStamp_data() {
