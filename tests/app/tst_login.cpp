@@ -351,9 +351,9 @@ private slots:
         m_answer = QMessageBox::Yes;
         control<QAction>(Form1, "N28")->trigger();
         QCOMPARE(m_boxes.size(), 2);
-        QVERIFY2(m_boxes[1].text.startsWith(
-                     QStringLiteral("Недостаточно прав для этого действия.\n")),
-                 qPrintable(m_boxes[1].text));
+        QVERIFY2(
+            m_boxes[1].text.startsWith(QStringLiteral("Недостаточно прав для этого действия.\n")),
+            qPrintable(m_boxes[1].text));
         QVERIFY2(m_boxes[1].text.contains(QLatin1String("permission denied")),
                  qPrintable(m_boxes[1].text));
         QCOMPARE(m_db->count(QStringLiteral("from mnf_app.app_doc")), requests);
