@@ -116,6 +116,7 @@ bool apply(const QString& name, bool showError) {
     }
     QApplication::setStyle(style);
     QApplication::setPalette(builtIn ? paletteOf(*builtIn, style) : style->standardPalette());
+    applyInterfaceFont();  // a new style drops the widgets' font
     g_active = name;
     return true;
 }
@@ -140,5 +141,15 @@ QString loadRemembered() {
 }
 
 void remember(const QString& name) { writeLines({name}); }
+
+QFont interfaceFont() {
+    QFont f(interfaceFamily);
+    f.setPixelSize(interfacePixelSize);
+    f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+
+// For the widgets only: the reports lay out their pages from the application's font.
+void applyInterfaceFont() { QApplication::setFont(interfaceFont(), "QWidget"); }
 
 }  // namespace appstyle

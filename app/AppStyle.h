@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -27,5 +28,15 @@ bool apply(const QString& name, bool showError = true);
 QString loadRemembered();
 // The chooser: the file holds exactly this one name afterwards.
 void remember(const QString& name);
+
+// The windows' sizes and column widths are laid out in pixels for a narrow interface font of
+// 11 pixels (a line of 13, about 6 pixels a letter); the Linux default sans is a third wider
+// and pushes titles and figures behind a scroll bar. The windows get a condensed sans of that
+// size; printed reports keep the application's own font.
+inline const QString interfaceFamily = QStringLiteral("DejaVu Sans Condensed");
+constexpr int interfacePixelSize = 11;
+QFont interfaceFont();
+// Every widget of the client in the interface font: at start-up and with every style applied.
+void applyInterfaceFont();
 
 }  // namespace appstyle

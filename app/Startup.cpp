@@ -39,6 +39,7 @@ int startClient(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
     try {
         appstyle::apply(appstyle::loadRemembered(), true);
+        appstyle::applyInterfaceFont();  // also where the remembered style is unknown
         createFirstForms();
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));

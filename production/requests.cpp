@@ -454,10 +454,11 @@ bool TForm44::save() {
     reopenCost();
     const double costWithVat =
         m_cost.isEmpty() ? 0 : m_cost.field(QStringLiteral("cost_price")).asFloat();
+    // A price below cost is a loss on every piece: Enter keeps the editor open.
     if (line.price.toDouble() < costWithVat &&
         !Messages::question(QStringLiteral("Внимание"),
                             QStringLiteral("Цена НИЖЕ себестоимости! Принять цену?"),
-                            MsgIcon::Warning))
+                            MsgIcon::Warning, true))
         return false;
 
     // The line and its shipment quantity, both or neither.

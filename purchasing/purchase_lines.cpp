@@ -187,9 +187,11 @@ void TForm62::done(int result) {
         m_linesDrawnUp.setParam(QStringLiteral("id_purchase_doc"), m_requestId);
         const auto drawnUp = qint64(freshNumber(m_linesDrawnUp, QStringLiteral("cnt")));
         if (drawnUp == 0 && drawingUp()) {
+            // The release cannot be taken back: Enter answers No and keeps the window open.
             if (Messages::question(QStringLiteral("Запрос"),
                                    QStringLiteral("После закрытия окна редактирование "
-                                                  "спецификации будет невозможно. Закрыть окно?")))
+                                                  "спецификации будет невозможно. Закрыть окно?"),
+                                   MsgIcon::Question, true))
                 release();
             else
                 close = false;

@@ -10,6 +10,7 @@ packages=(
     libxlsxwriter-dev
     postgresql-15 postgresql-client-15 libpq-dev
     xvfb xauth imagemagick fonts-dejavu-core poppler-utils
+    fonts-dejavu-extra  # DejaVu Sans Condensed, the windows' interface font
     clang-format
     unzip openssl
     clang libclang-rt-dev

@@ -374,9 +374,11 @@ bool TForm11::save() {
                 "Необходимо выполнить все заявки."));
             return false;
         }
+        // Yes writes materials off the warehouse beyond the request: Enter answers No.
         if (!Messages::question(
                 QStringLiteral("Внимание"),
-                QStringLiteral("Указано больше требуемого кол-во изделий, списать МТР со склада?")))
+                QStringLiteral("Указано больше требуемого кол-во изделий, списать МТР со склада?"),
+                MsgIcon::Question, true))
             return false;
         if (Form48->reserveExcess(m_line, m_product, pieces - m_piecesNeeded.toDouble()) == 0)
             return false;

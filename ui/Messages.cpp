@@ -64,12 +64,12 @@ QMessageBox::StandardButton Messages::show(const QString& caption, const QString
 void Messages::error(const QString& text) { show(QStringLiteral("Ошибка"), text, MsgIcon::Error); }
 
 bool Messages::confirmDelete(const QString& text) {
-    return show(QStringLiteral("Удаление"), text, MsgIcon::Question, MsgButtons::YesNo) ==
+    return show(QStringLiteral("Удаление"), text, MsgIcon::Question, MsgButtons::YesNo, true) ==
            QMessageBox::Yes;
 }
 
-bool Messages::question(const QString& caption, const QString& text, MsgIcon icon) {
-    return show(caption, text, icon, MsgButtons::YesNo) == QMessageBox::Yes;
+bool Messages::question(const QString& caption, const QString& text, MsgIcon icon, bool defaultNo) {
+    return show(caption, text, icon, MsgButtons::YesNo, defaultNo) == QMessageBox::Yes;
 }
 
 void Messages::warning(const QString& text) {

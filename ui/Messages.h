@@ -30,11 +30,12 @@ public:
 
     // "Ошибка", error icon, OK.
     static void error(const QString& text);
-    // "Удаление", question icon, Yes/No; true on Yes.
+    // "Удаление", question icon, Yes/No; true on Yes. Enter answers No: a deleted row is gone.
     static bool confirmDelete(const QString& text = QStringLiteral("Удалить строку?"));
     // Yes/No with the given caption ("Запрос" for the ordering questions); true on Yes.
+    // `defaultNo` for a question whose Yes cannot be undone or accepts a loss.
     static bool question(const QString& caption, const QString& text,
-                         MsgIcon icon = MsgIcon::Question);
+                         MsgIcon icon = MsgIcon::Question, bool defaultNo = false);
     // "Внимание", warning icon, OK.
     static void warning(const QString& text);
     // "Сообщение", information icon, OK.

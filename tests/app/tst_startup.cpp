@@ -1,5 +1,6 @@
-// Start-up: the remembered style, Qt's own texts and the build stamp.
+// Start-up: the remembered style, Qt's own texts, the interface font and the build stamp.
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -143,6 +144,23 @@ private slots:
         QMessageBox box(QMessageBox::Question, QStringLiteral("Ошибка"), QStringLiteral("?"),
                         QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Да"));
+    }
+
+    // The windows' widths are laid out for the interface font; choosing a style must not give
+    // the widgets the wide default font back.
+    void everyStyleKeepsTheInterfaceFont_data() {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : appstyle::names()) QTest::newRow(qPrintable(name)) << name;
+    }
+    void everyStyleKeepsTheInterfaceFont() {
+        QFETCH(QString, name);
+        appstyle::applyInterfaceFont();
+        QVERIFY(appstyle::apply(name, false));
+        QLabel label(QStringLiteral("Себестоимость"));
+        label.ensurePolished();
+        const QFontInfo shown(label.font());
+        QCOMPARE(shown.family(), appstyle::interfaceFamily);
+        QCOMPARE(shown.pixelSize(), appstyle::interfacePixelSize);
     }
 
     void buildStamp_data() {

@@ -202,25 +202,26 @@ void TestUiToolkit::messageBoxes_data() {
     QTest::addColumn<MsgIcon>("icon");
     QTest::addColumn<MsgButtons>("buttons");
     QTest::addColumn<bool>("result");  // of the Yes/No calls
+    QTest::addColumn<bool>("defaultNo");
 
     QTest::newRow("error") << "error" << int(QMessageBox::Ok) << "Ошибка"
                            << "Все поля должны быть заполнены!" << MsgIcon::Error << MsgButtons::Ok
-                           << false;
+                           << false << false;
     QTest::newRow("delete, default text, yes")
         << "confirmDelete" << int(QMessageBox::Yes) << "Удаление"
-        << "Удалить строку?" << MsgIcon::Question << MsgButtons::YesNo << true;
+        << "Удалить строку?" << MsgIcon::Question << MsgButtons::YesNo << true << true;
     QTest::newRow("delete, no") << "confirmDelete" << int(QMessageBox::No) << "Удаление"
                                 << "Удалить строку?" << MsgIcon::Question << MsgButtons::YesNo
-                                << false;
+                                << false << true;
     QTest::newRow("question") << "question" << int(QMessageBox::Yes) << "Запрос"
                               << "Заказать недостающее?" << MsgIcon::Question << MsgButtons::YesNo
-                              << true;
+                              << true << false;
     QTest::newRow("warning") << "warning" << int(QMessageBox::Ok) << "Внимание"
                              << "Цена ниже себестоимости" << MsgIcon::Warning << MsgButtons::Ok
-                             << false;
+                             << false << false;
     QTest::newRow("info") << "info" << int(QMessageBox::Ok) << "Сообщение"
                           << "Создана заявка на закупку МТР" << MsgIcon::Information
-                          << MsgButtons::Ok << false;
+                          << MsgButtons::Ok << false << false;
 }
 
 void TestUiToolkit::messageBoxes() {
@@ -231,6 +232,7 @@ void TestUiToolkit::messageBoxes() {
     QFETCH(MsgIcon, icon);
     QFETCH(MsgButtons, buttons);
     QFETCH(bool, result);
+    QFETCH(bool, defaultNo);
 
     BoxRecorder rec{QMessageBox::StandardButton(answer)};
     bool got = false;
@@ -245,6 +247,7 @@ void TestUiToolkit::messageBoxes() {
     QCOMPARE(rec.boxes[0].text, text);
     QCOMPARE(rec.boxes[0].icon, icon);
     QCOMPARE(rec.boxes[0].buttons, buttons);
+    QCOMPARE(rec.boxes[0].defaultNo, defaultNo);
     QCOMPARE(got, result);
 }
 

@@ -281,6 +281,7 @@ private slots:
             if (box.startsWith(QStringLiteral("Цена НИЖЕ"))) {
                 QCOMPARE(m_boxes[0].caption, QStringLiteral("Внимание"));
                 QCOMPARE(m_boxes[0].icon, MsgIcon::Warning);
+                QVERIFY(m_boxes[0].defaultNo);  // Enter does not sell at a loss
             } else {
                 QCOMPARE(m_boxes[0].caption, QStringLiteral("Ошибка"));
             }
@@ -374,6 +375,8 @@ private slots:
         m_answer = yes ? QMessageBox::Yes : QMessageBox::No;
         click(Form41, "Button3");
         QCOMPARE(boxTexts(), QStringList{box});
+        // Enter never deletes: every question here defaults to No.
+        QCOMPARE(m_boxes[0].defaultNo, m_boxes[0].buttons == MsgButtons::YesNo);
         QCOMPARE(count(QStringLiteral("from mnf_app.app_doc where id=") + d), removed ? 0 : 1);
         QCOMPARE(count(QStringLiteral("from mnf_app.app_spec where id_app_doc=") + d),
                  removed ? 0 : lines);
@@ -529,6 +532,7 @@ private slots:
         }));
         QVERIFY(found);
         QCOMPARE(boxTexts(), QStringList{box});
+        QCOMPARE(m_boxes[0].defaultNo, m_boxes[0].buttons == MsgButtons::YesNo);
         QCOMPARE(count(QStringLiteral("from mnf_app.app_spec") + group), removed ? 0 : rows);
         QCOMPARE(count(QStringLiteral("from mnf_app.app_spec_ship") + group), removed ? 0 : 1);
         QCOMPARE(count(QStringLiteral("from mnf_app.app_spec where id_app_doc=1 and id_ii=403")),

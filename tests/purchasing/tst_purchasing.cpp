@@ -362,6 +362,8 @@ private slots:
         });
         QCOMPARE(enabled, request == 4);
         QCOMPARE(boxTexts(), boxes);
+        if (!boxes.isEmpty())
+            QCOMPARE(m_boxes[0].defaultNo, m_boxes[0].buttons == MsgButtons::YesNo);
         QCOMPARE(
             m_db->count(QStringLiteral("from stk_purchase.purchase_spec where id=%1").arg(line)),
             gone ? 0 : 1);
@@ -439,6 +441,7 @@ private slots:
         disconnect(counted);
         QCOMPARE(boxTexts().value(0), asked ? releaseQuestion : QString());
         if (asked) QCOMPARE(m_boxes[0].caption, QStringLiteral("Запрос"));
+        if (asked) QVERIFY(m_boxes[0].defaultNo);  // Enter keeps the request editable
         QCOMPARE(m_boxes.size(), int(asked) + int(!error.isEmpty()));
         if (!error.isEmpty())
             QVERIFY2(m_boxes.last().text.contains(error), qPrintable(boxTexts().join('|')));

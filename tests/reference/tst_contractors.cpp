@@ -148,6 +148,7 @@ private slots:
         click(Form34, "Button3");
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[0].text, QStringLiteral("Удалить строку?"));
+        QVERIFY(m_boxes[0].defaultNo);
         QCOMPARE(m_boxes[1].caption, QStringLiteral("Ошибка"));
         QCOMPARE(m_db->count(QStringLiteral("from cmn_contractor.jur_person")), 8);
         QCOMPARE(jp().recordCount(), 8);

@@ -188,6 +188,7 @@ private slots:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].caption, QStringLiteral("Удаление"));
         QCOMPARE(m_boxes[0].text, QStringLiteral("Удалить работника?"));
+        QVERIFY(m_boxes[0].defaultNo);
         QCOMPARE(
             m_db->count(QStringLiteral("from cmn_contractor.person where s_caption like 'Яшин%'")),
             0);

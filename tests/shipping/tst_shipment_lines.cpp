@@ -271,6 +271,7 @@ private slots:
             click(Form69, "Button3");
         });
         QCOMPARE(boxTexts(), QStringList{box});
+        QCOMPARE(m_boxes[0].defaultNo, m_boxes[0].buttons == MsgButtons::YesNo);
         QCOMPARE(m_db->scalar(QStringLiteral(
                      "select concat_ws(' ', (select count(*) from stk_stocks.spec_out where "
                      "id=15), (select trim_scale(shipped::numeric) from mnf_app.app_spec_ship "

@@ -303,6 +303,7 @@ private slots:
         QCOMPARE(boxTexts(),
                  QStringList{QStringLiteral(
                      "Указано больше требуемого кол-во изделий, списать МТР со склада?")});
+        QVERIFY(m_boxes[0].defaultNo);  // Enter writes nothing off
         const QString extra = QString::number(Form11->excessLine());
         QVERIFY(Form11->excessLine() > 12);
         QVERIFY(yes(QStringLiteral("select kol_vo=65 and id_doc_item=5 from accounts_dep.smena "

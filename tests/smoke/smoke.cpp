@@ -1,14 +1,18 @@
 // Smoke run on the local demo database: logs in with the preset code, opens every enabled item of
 // the main menu that shows a window, closes it again and prints "opened: <caption>" for each.
-// Any error box fails the run. Given a folder, saves a PNG of every window there.
+// Any error box fails the run, and so does a grid column too narrow for its title or, where the
+// window gives its width, for a shown value. Given a folder, saves a PNG of every window there.
 // ORVEL_SMOKE_LOGIN and ORVEL_SMOKE_PASSWORD log in as that login instead: a login whose rights
 // the server narrows must still open every window its menu offers without a refusal.
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <cstdio>
 
@@ -19,12 +23,14 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "app/forms.h"
+#include "ui/DbGrid.h"
 #include "ui/FormBase.h"
 #include "ui/Messages.h"
 
 namespace {
 
 int g_failures = 0;
+int g_cutColumns = 0;
 QString g_folder;
 
 void shoot(QWidget* w, const QString& name) {
@@ -37,11 +43,57 @@ bool isCommand(const QAction* a) {
     return a->objectName() == QLatin1String("N28") || a->objectName() == QLatin1String("N5");
 }
 
+// The windows keep their sizes and column widths; the interface font must let them hold their
+// titles, and a grid whose given widths fit it shows no horizontal scroll bar.
+void checkColumns(FormBase* window) {
+    for (DbGrid* grid : window->findChildren<DbGrid*>()) {
+        if (!grid->isVisible()) continue;
+        const QHeaderView* header = grid->horizontalHeader();
+        const int titleMargin =
+            2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const int cellMargin =
+            2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        for (int c = 0; c < grid->columns().size(); ++c) {
+            if (grid->isColumnHidden(c)) continue;
+            const GridColumn& col = grid->columns()[c];
+            if (col.width >= 0) {
+                // The demo plant's values in the widths the window gives them.
+                for (int r = 0; r < qMin(grid->model()->rowCount(), 50); ++r) {
+                    const QString value = grid->datasetModel()->displayText(r, c);
+                    const int valueNeeds =
+                        grid->fontMetrics().horizontalAdvance(value) + cellMargin;
+                    if (valueNeeds > col.width) {
+                        std::fprintf(stderr, "cut value: %s %s: \"%s\" needs %d, has %d\n",
+                                     qPrintable(window->windowTitle()), qPrintable(col.title),
+                                     qPrintable(value), valueNeeds, col.width);
+                        ++g_cutColumns;
+                    }
+                }
+            }
+            const int needed = header->fontMetrics().horizontalAdvance(col.title) + titleMargin;
+            if (needed > grid->columnWidth(c)) {
+                std::fprintf(stderr, "cut title: %s %s: \"%s\" needs %d, has %d\n",
+                             qPrintable(window->windowTitle()), qPrintable(grid->objectName()),
+                             qPrintable(col.title), needed, grid->columnWidth(c));
+                ++g_cutColumns;
+            }
+        }
+        if (grid->horizontalScrollBar()->isVisible() &&
+            header->length() <= grid->viewport()->width()) {
+            std::fprintf(stderr, "scroll bar: %s %s: columns %d, room %d\n",
+                         qPrintable(window->windowTitle()), qPrintable(grid->objectName()),
+                         header->length(), grid->viewport()->width());
+            ++g_cutColumns;
+        }
+    }
+}
+
 void look(FormBase* window) {
     window->show();
     QApplication::processEvents();
     std::printf("opened: %s\n", qPrintable(window->windowTitle()));
     std::fflush(stdout);
+    checkColumns(window);
     shoot(window, QString::fromLatin1(window->metaObject()->className()));
 }
 
@@ -102,5 +154,6 @@ int main(int argc, char** argv) {
     });
     const int code = startClient(app);
     if (g_failures) std::fprintf(stderr, "smoke: %d error box(es)\n", g_failures);
-    return g_failures ? 1 : code;
+    if (g_cutColumns) std::fprintf(stderr, "smoke: %d cut column(s)\n", g_cutColumns);
+    return g_failures || g_cutColumns ? 1 : code;
 }

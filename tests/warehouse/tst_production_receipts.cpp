@@ -128,6 +128,7 @@ private slots:
             listed = column(orders(), "id");
         });
         QCOMPARE(boxTexts(), boxes);
+        QCOMPARE(m_boxes[0].defaultNo, m_boxes[0].buttons == MsgButtons::YesNo);
         QCOMPARE(listed, left);
         QCOMPARE(m_db->count(QStringLiteral("from stk_stocks.spec_in where id_stock_in=3")), 2);
     }

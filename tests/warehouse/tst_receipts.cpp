@@ -257,6 +257,7 @@ private slots:
         QCOMPARE(boxTexts(),
                  QStringList(
                      {refusal, "Удалить ордер (будут удалены все строки спецификации)?", refusal}));
+        QVERIFY(m_boxes[1].defaultNo);
         QCOMPARE(m_db->scalar("select string_agg(id::text, ' ' order by id) from "
                               "stk_stocks.stock_in"),
                  QStringLiteral("1 2 3 4"));
@@ -602,6 +603,7 @@ private slots:
             click(Form38, "Button3");
         });
         QCOMPARE(boxTexts(), boxes);
+        QCOMPARE(m_boxes[0].defaultNo, m_boxes[0].buttons == MsgButtons::YesNo);
         QCOMPARE(m_db->count(QStringLiteral("from stk_stocks.spec_in where id=") +
                              QString::number(line)),
                  lineLeft ? 1 : 0);
