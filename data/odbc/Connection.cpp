@@ -204,7 +204,8 @@ bool Connection::isDead() const {
 void Connection::reopen() {
     awaitOpening();
     feedback::BusyScope wait;
-    // The old session is gone on the server; what it held open is rolled back there.
+    // The old session is gone on the server, or ended once the new link stands (see
+    // endAbandonedSession); what it held open is rolled back there.
     m_inTransaction = false;
     m_failed = false;
     m_watch->forget();
