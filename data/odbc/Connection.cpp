@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <mutex>
 #include <system_error>
 
 #include "data/Feedback.h"
@@ -100,6 +101,10 @@ std::unique_ptr<Connection::Opened> Connection::driverConnect(const QString& odb
         SQLSetConnectAttr(h, SQL_ATTR_LOGIN_TIMEOUT,
                           reinterpret_cast<SQLPOINTER>(kReconnectTimeoutSeconds), SQL_IS_UINTEGER);
     QByteArray text = detail::toDriver(withoutLineFeedConversion(odbcConnectionString));
+    // The connections of the process connect one at a time, so that the one new socket to the
+    // server is this connect's (a test program opens many at once from threads).
+    static std::mutex connecting;
+    const std::lock_guard oneAtATime(connecting);
     const detail::SocketList before;
     const SQLRETURN rc = SQLDriverConnect(h, nullptr, detail::bytes(text), SQLSMALLINT(text.size()),
                                           nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
