@@ -2,9 +2,19 @@
 
 #include <QStringList>
 
+#include "data/odbc/LinkSettings.h"
+
 namespace connstr {
 
 namespace {
+
+// TCP keepalives, so that a server or a link that died while the client waits or sits idle is
+// noticed in about a minute rather than the system's two hours: the first probe after 30 s of
+// silence, then one every 10 s, given up after 3; data left unacknowledged for 60 s ends the
+// link too. A link that goes silent behind a relay that still acknowledges everything is left to
+// the answer limit (data/odbc/AnswerWatch.h).
+const QLatin1String keepaliveTimes("KeepaliveTime=30;KeepaliveInterval=10");
+const QLatin1String keepaliveLimits("pqopt={keepalives_count=3 tcp_user_timeout=60000}");
 
 // A value as ODBC takes it: braced, with '}' doubled, where it holds ';', '{' or '}' or begins
 // or ends with a space, so that any password or name arrives as typed.
@@ -39,7 +49,8 @@ QString driver(const QString& server, const QString& database, const QString& lo
                "Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;"
                "BoolsAsChar=1;Parse=0;ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;"
                "TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;UseServerSidePrepare=1;"
-               "LowerCaseIdentifier=0;D6=-101;OptionalErrors=0;XaOpt=1");
+               "LowerCaseIdentifier=0;D6=-101;OptionalErrors=0;XaOpt=1;") +
+           keepaliveTimes + QLatin1Char(';') + keepaliveLimits;
 }
 
 namespace {
@@ -69,8 +80,18 @@ QString toOdbc(const QString& connectionString) {
     const QString login =
         adoValue(connectionString, QStringLiteral("User ID"), QStringLiteral("Data Source"));
     const QString dsn = adoValue(connectionString, QStringLiteral("Data Source"), QString());
-    return QStringLiteral("DSN=") + odbcValue(dsn) + QStringLiteral(";UID=") + odbcValue(login) +
-           QStringLiteral(";PWD=") + odbcValue(password);
+    QString odbc = QStringLiteral("DSN=") + odbcValue(dsn) + QStringLiteral(";UID=") +
+                   odbcValue(login) + QStringLiteral(";PWD=") + odbcValue(password);
+    // The keepalives of the driver form, where the data source does not set its own: a key of
+    // the string would win over IT's settings in odbc.ini (libpq options such as certificates
+    // for TLS among them).
+    const auto dataSourceSets = [&dsn](const char* key) {
+        return !odbc::dataSourceValue(dsn, QLatin1String(key)).isEmpty();
+    };
+    if (!dataSourceSets("KeepaliveTime") && !dataSourceSets("KeepaliveInterval"))
+        odbc += QLatin1Char(';') + keepaliveTimes;
+    if (!dataSourceSets("pqopt")) odbc += QLatin1Char(';') + keepaliveLimits;
+    return odbc;
 }
 
 }  // namespace connstr

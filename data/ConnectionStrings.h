@@ -12,12 +12,13 @@ QString dataSource(const QString& dsn, const QString& login, const QString& pass
 
 // The driver form the login writes when a server and a database are given on the command line.
 // The port is 5432 for the login; tests pass their own. Values holding ';', '{' or '}' are
-// braced.
+// braced. TCP keepalives are on.
 QString driver(const QString& server, const QString& database, const QString& login,
                const QString& password, int port = 5432);
 
 // What SQLDriverConnect gets: the data-source form becomes "DSN=..;UID=..;PWD=.." (values holding
-// ';', '{' or '}' are braced); any other text is passed as written.
+// ';', '{' or '}' are braced) with the driver form's TCP keepalives where the data source does
+// not set them; any other text is passed as written.
 QString toOdbc(const QString& connectionString);
 
 }  // namespace connstr

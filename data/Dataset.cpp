@@ -386,6 +386,9 @@ void Dataset::open() {
         // select, a script) is refused by the server instead of being run a second time. Its
         // first run may or may not have been kept, and the user is told so.
         if (!onItsOwn || !e.isConnectionLost()) throw;
+        // A read that got no answer in time is not sent again at once: over a link still silent,
+        // or to a server still busy with it, the user would wait as long again for nothing.
+        if (m_connection->answerLost()) throw DbError(lostlink::notRead(), e.sqlState());
         m_connection->reopen();
         try {
             Transaction readOnly(*m_connection);

@@ -140,11 +140,21 @@ void TForm69::shipCurrentLine(bool toggleAccept) {
         m_lines.field(QStringLiteral("so_state")).asInteger() != shipmentState::Shipping)
         return;
     const int recNo = m_lines.recNo();
-    const auto reopen = qScopeGuard([this, recNo] { behaviours::reopenAt(m_lines, recNo); });
-    const Result<shipping::Shipment> r =
-        shipping::shipLine(db(), m_lines.field(QStringLiteral("id")).asInteger(), toggleAccept);
-    if (!shown(r.outcome)) return;
-    if (r.value.requestClosed) lockChanges();
+    // The list is read again however the action ended, but not from a scope guard: a read that
+    // fails there too (the link lost meanwhile) would throw out of a destructor and end the
+    // program.
+    const auto readAgain = [this, recNo] { behaviours::reopenAt(m_lines, recNo); };
+    const Result<shipping::Shipment> r = [&] {
+        try {
+            return shipping::shipLine(db(), m_lines.field(QStringLiteral("id")).asInteger(),
+                                      toggleAccept);
+        } catch (...) {
+            readAgain();
+            throw;
+        }
+    }();
+    if (shown(r.outcome) && r.value.requestClosed) lockChanges();
+    readAgain();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,9 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <mutex>
 #include <system_error>
 
 #include "data/Feedback.h"
+#include "data/odbc/AnswerWatch.h"
+#include "data/odbc/LinkSettings.h"
 #include "data/odbc/OdbcApi.h"
 #include "data/odbc/Statement.h"
 
@@ -32,6 +35,12 @@ void reach(Connection& connection, Point point) {
 }
 
 }  // namespace testing
+
+struct Connection::Opened {
+    void* dbc = nullptr;
+    detail::LinkSocket socket;
+    std::chrono::milliseconds answerLimit{0};
+};
 
 namespace {
 
@@ -61,9 +70,25 @@ QString scalarText(Connection& connection, const QString& sql) {
     return value;
 }
 
+// The server a connection string leads to, as the driver reads it: the string's keys, else its
+// data source's.
+QString serverSetting(const QString& odbcConnectionString, std::initializer_list<const char*> keys,
+                      const QString& byDefault = QString()) {
+    for (const char* key : keys)
+        if (QString v = connectionValue(odbcConnectionString, QLatin1String(key)); !v.isEmpty())
+            return v;
+    const QString dsn = connectionValue(odbcConnectionString, QStringLiteral("DSN"));
+    for (const char* key : keys)
+        if (QString v = dataSourceValue(dsn, QLatin1String(key)); !v.isEmpty()) return v;
+    return byDefault;
+}
+
+}  // namespace
+
 // Allocates a connection handle and connects it; the caller owns the handle. Touches nothing
 // of a Connection, so that it can run on a worker thread.
-void* driverConnect(const QString& odbcConnectionString, bool reconnecting) {
+std::unique_ptr<Connection::Opened> Connection::driverConnect(const QString& odbcConnectionString,
+                                                              bool reconnecting) {
     SQLHENV env = detail::environment();
     if (env == SQL_NULL_HENV)
         throw DbError(QStringLiteral("Не удалось инициализировать диспетчер драйверов ODBC"),
@@ -76,6 +101,11 @@ void* driverConnect(const QString& odbcConnectionString, bool reconnecting) {
         SQLSetConnectAttr(h, SQL_ATTR_LOGIN_TIMEOUT,
                           reinterpret_cast<SQLPOINTER>(kReconnectTimeoutSeconds), SQL_IS_UINTEGER);
     QByteArray text = detail::toDriver(withoutLineFeedConversion(odbcConnectionString));
+    // The connections of the process connect one at a time, so that the one new socket to the
+    // server is this connect's (a test program opens many at once from threads).
+    static std::mutex connecting;
+    const std::lock_guard oneAtATime(connecting);
+    const detail::SocketList before;
     const SQLRETURN rc = SQLDriverConnect(h, nullptr, detail::bytes(text), SQLSMALLINT(text.size()),
                                           nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!succeeded(rc)) {
@@ -84,12 +114,19 @@ void* driverConnect(const QString& odbcConnectionString, bool reconnecting) {
         SQLFreeHandle(SQL_HANDLE_DBC, h);
         throw error;
     }
-    return h;
+    auto opened = std::make_unique<Opened>();
+    opened->dbc = h;
+    opened->answerLimit = std::chrono::seconds(odbc::answerLimitSeconds(odbcConnectionString));
+    const QString server = serverSetting(odbcConnectionString, {"Server", "Servername"});
+    const QString port = serverSetting(odbcConnectionString, {"Port"}, QStringLiteral("5432"));
+    opened->socket = before.newSocketTo(server, port);
+    if (opened->socket.fd < 0 && opened->answerLimit.count() > 0)
+        qWarning("the link to %s:%s has no answer limit: its socket was not found",
+                 qPrintable(server), qPrintable(port));
+    return opened;
 }
 
-}  // namespace
-
-Connection::Connection() = default;
+Connection::Connection() : m_watch(std::make_unique<detail::AnswerWatch>()) {}
 
 Connection::~Connection() { close(); }
 
@@ -102,7 +139,7 @@ void Connection::open(const QString& odbcConnectionString) {
 void Connection::openInBackground(const QString& odbcConnectionString) {
     close();
     m_connectionString = odbcConnectionString;
-    auto openQuietly = [text = odbcConnectionString]() -> void* {
+    auto openQuietly = [text = odbcConnectionString]() -> std::unique_ptr<Opened> {
         try {
             return driverConnect(text, false);
         } catch (const DbError&) {
@@ -113,7 +150,7 @@ void Connection::openInBackground(const QString& odbcConnectionString) {
         m_opening = std::async(std::launch::async, openQuietly);
     } catch (const std::system_error&) {
         // No thread to be had: opened here and now, a failure left to the next user all the same.
-        if (void* h = openQuietly()) adopt(h);
+        if (auto opened = openQuietly()) adopt(std::move(opened));
     }
 }
 
@@ -122,15 +159,18 @@ void Connection::awaitOpening() const {
     // Completing the opening is not a change anybody could see: the connection was already
     // "being opened" and now says how that ended.
     auto* self = const_cast<Connection*>(this);
-    if (void* h = self->m_opening.get()) self->adopt(h);
+    if (auto opened = self->m_opening.get()) self->adopt(std::move(opened));
 }
 
 void Connection::connect(bool reconnecting) {
     adopt(driverConnect(m_connectionString, reconnecting));
 }
 
-void Connection::adopt(void* dbc) {
-    m_dbc = dbc;
+void Connection::adopt(std::unique_ptr<Opened> opened) {
+    m_dbc = opened->dbc;
+    m_watch->watch(opened->socket, opened->answerLimit);
+    m_sessionPid = 0;
+    m_sessionSeenAt = 0;
     m_open = true;
     m_inTransaction = false;
     m_failed = false;
@@ -143,6 +183,7 @@ void Connection::close() {
     awaitOpening();
     if (!m_dbc) return;
     rollback();
+    m_watch->forget();
     if (m_open) SQLDisconnect(dbc(m_dbc));
     SQLFreeHandle(SQL_HANDLE_DBC, dbc(m_dbc));
     m_dbc = nullptr;
@@ -158,7 +199,7 @@ bool Connection::isOpen() const {
 
 bool Connection::isDead() const {
     awaitOpening();
-    if (m_lost) return true;
+    if (m_lost || m_watch->cut()) return true;
     if (!m_open) return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
     const SQLRETURN rc = SQLGetConnectAttr(dbc(m_dbc), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
@@ -168,9 +209,11 @@ bool Connection::isDead() const {
 void Connection::reopen() {
     awaitOpening();
     feedback::BusyScope wait;
-    // The old session is gone on the server; what it held open is rolled back there.
+    // The old session is gone on the server, or ended once the new link stands (see
+    // endAbandonedSession); what it held open is rolled back there.
     m_inTransaction = false;
     m_failed = false;
+    m_watch->forget();
     if (m_dbc) {
         if (m_open) SQLDisconnect(dbc(m_dbc));
         SQLFreeHandle(SQL_HANDLE_DBC, dbc(m_dbc));
@@ -178,12 +221,46 @@ void Connection::reopen() {
     }
     m_open = false;
     m_lost = true;
+    const qint64 abandonedPid = m_sessionPid;
+    const qint64 abandonedSeenAt = m_sessionSeenAt;
     try {
         connect(true);
     } catch (const DbError& e) {
         qWarning("reconnect failed: %s", e.what());
         throw DbError(lostlink::unreachable(), QStringLiteral("08001"));
     }
+    endAbandonedSession(abandonedPid, abandonedSeenAt);
+}
+
+// A link that went silent leaves its server session waiting for a client that will never
+// speak again, holding the locks of its open transaction until the server notices (hours, with
+// the server's keepalives). The next action would wait on those locks, so the session ends here.
+// Only a session that existed when it was last seen (a process number reused since is another's).
+void Connection::endAbandonedSession(qint64 pid, qint64 seenAt) {
+    if (pid <= 0) return;
+    try {
+        scalarText(*this,
+                   QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
+                                  "where pid = %1 and backend_start <= to_timestamp(%2 / 1e6)")
+                       .arg(pid)
+                       .arg(seenAt));
+    } catch (const DbError& e) {
+        // The new link works or the next statement finds out; the old session ends some time.
+        qWarning("the abandoned session %lld was not ended: %s", static_cast<long long>(pid),
+                 e.what());
+    }
+}
+
+bool Connection::answerLost() const { return m_watch->cut(); }
+
+int Connection::answerLimitSeconds() const {
+    awaitOpening();
+    return int(std::chrono::duration_cast<std::chrono::seconds>(m_watch->limit()).count());
+}
+
+int Connection::linkSocket() const {
+    awaitOpening();
+    return m_watch->socket();
 }
 
 void Connection::reopenIfLost() {
@@ -197,8 +274,17 @@ void Connection::verify() {
     reopenIfLost();
     if (!m_open) return;
     try {
+        // Also notes the server session, which a reconnect ends should the link go silent.
         Statement ping(*this);
-        ping.execDirect(QStringLiteral("select 1"));
+        ping.execDirect(
+            QStringLiteral("select pg_backend_pid()::bigint, (extract(epoch from "
+                           "clock_timestamp()) * 1e6)::bigint"));
+        ping.bind(0, BindAs::Int64);
+        ping.bind(1, BindAs::Int64);
+        if (ping.fetchBlock() > 0) {
+            m_sessionPid = ping.int64(0, 0);
+            m_sessionSeenAt = ping.int64(1, 0);
+        }
         ping.drain();
     } catch (const DbError& e) {
         if (!e.isConnectionLost() && !isDead()) throw;
@@ -269,7 +355,11 @@ void Connection::commit() {
         throw;
     }
     testing::reach(*this, testing::Point::BeforeCommit);
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc(m_dbc), SQL_COMMIT);
+    SQLRETURN rc;
+    {
+        const detail::AnswerWatch::Call waiting(*m_watch);
+        rc = SQLEndTran(SQL_HANDLE_DBC, dbc(m_dbc), SQL_COMMIT);
+    }
     if (!succeeded(rc)) {
         DbError error = detail::diagnostics(SQL_HANDLE_DBC, m_dbc,
                                             QStringLiteral("Не удалось завершить транзакцию"));
@@ -343,7 +433,11 @@ void Connection::rollback() {
     m_failState.clear();
     m_failMessage.clear();
     if (!m_open) return;
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc(m_dbc), SQL_ROLLBACK);
+    SQLRETURN rc;
+    {
+        const detail::AnswerWatch::Call waiting(*m_watch);
+        rc = SQLEndTran(SQL_HANDLE_DBC, dbc(m_dbc), SQL_ROLLBACK);
+    }
     if (!succeeded(rc) && !isDead()) {
         // Switching autocommit back on would commit whatever the failed rollback left open.
         // Dropping the link makes the server discard it instead; the connection counts as lost.

@@ -3,10 +3,15 @@
 #include <QString>
 #include <functional>
 #include <future>
+#include <memory>
 
 class DbError;
 
 namespace odbc {
+
+namespace detail {
+class AnswerWatch;
+}
 
 // One ODBC connection (SQLDriverConnect). Autocommit is on except inside a transaction.
 // Every failing statement run on this connection while a transaction is open marks the
@@ -18,6 +23,11 @@ namespace odbc {
 // action can be lost by it: before a transaction begins, before a statement run on its own,
 // and when a read finds the link gone (Dataset reads again once). A statement that failed
 // because of the link is never sent again by the data layer.
+//
+// A link that goes silent counts as lost too: a statement, fetch, COMMIT or ROLLBACK that has
+// no answer within the answer limit (see answerLimitSeconds() in LinkSettings.h) ends with a
+// connection error. The server session such a link leaves behind may still hold the action's
+// locks; the reconnect ends it.
 class Connection {
 public:
     Connection();
@@ -64,11 +74,21 @@ public:
     // The last commit lost its answer and the server confirmed it afterwards.
     bool lastCommitRecovered() const { return m_commitRecovered; }
 
+    // The link was taken as lost because the server did not answer within the limit. Asking the
+    // same again at once would most likely wait as long again.
+    bool answerLost() const;
+    // The limit of the current link in seconds (0: none), and the driver's socket as found when
+    // connecting (-1: not found, so the link is not watched).
+    int answerLimitSeconds() const;
+    int linkSocket() const;
+
     // Driver handle for Statement; opaque to everybody else.
     void* handle() const {
         awaitOpening();
         return m_dbc;
     }
+    // The watch on the server's answers, for Statement's calls that wait on the server.
+    detail::AnswerWatch& answerWatch() const { return *m_watch; }
     // Called by Statement when a statement fails: remembers failures inside a transaction and
     // a lost connection.
     void noteError(const QString& sqlState);
@@ -76,14 +96,23 @@ public:
     void noteError(const DbError& error);
 
 private:
+    struct Opened;  // a connected driver handle and what was found about its link
+    static std::unique_ptr<Opened> driverConnect(const QString& odbcConnectionString,
+                                                 bool reconnecting);
     void connect(bool reconnecting);
-    void adopt(void* dbc);
+    void adopt(std::unique_ptr<Opened> opened);
+    void endAbandonedSession(qint64 pid, qint64 seenAt);
     // Waits for an opening started by openInBackground and takes over its result.
     void awaitOpening() const;
     void resolveLostCommit(const QString& xid, qint64 backend);
 
     void* m_dbc = nullptr;
-    mutable std::future<void*> m_opening;  // the driver's handle, or null when it failed
+    mutable std::future<std::unique_ptr<Opened>> m_opening;  // null when it failed
+    std::unique_ptr<detail::AnswerWatch> m_watch;
+    // The server session of the link, as the last check of the link saw it: its process and
+    // the server's clock then (microseconds since 1970). 0 until a check.
+    qint64 m_sessionPid = 0;
+    qint64 m_sessionSeenAt = 0;
     QString m_connectionString;
     bool m_open = false;
     bool m_inTransaction = false;

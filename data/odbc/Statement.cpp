@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "data/odbc/AnswerWatch.h"
 #include "data/odbc/Connection.h"
 #include "data/odbc/OdbcApi.h"
 
@@ -142,7 +143,11 @@ void Statement::execDirect(const QString& sql, const std::vector<Parameter>& par
                            "отправлена. Удалите этот символ и повторите."));
     QByteArray text = detail::toDriver(sql);
     testing::reach(m_connection, testing::Point::Statement);
-    const SQLRETURN rc = SQLExecDirect(stmt(m_stmt), detail::bytes(text), SQLINTEGER(text.size()));
+    SQLRETURN rc;
+    {
+        const detail::AnswerWatch::Call waiting(m_connection.answerWatch());
+        rc = SQLExecDirect(stmt(m_stmt), detail::bytes(text), SQLINTEGER(text.size()));
+    }
     // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
     if (!succeeded(rc) && rc != SQL_NO_DATA) fail(QStringLiteral("Ошибка выполнения команды"));
     m_hasResult = true;
@@ -152,7 +157,11 @@ void Statement::execDirect(const QString& sql, const std::vector<Parameter>& par
 bool Statement::nextResult() {
     if (!m_hasResult) return false;
     unbindAll();
-    const SQLRETURN rc = SQLMoreResults(stmt(m_stmt));
+    SQLRETURN rc;
+    {
+        const detail::AnswerWatch::Call waiting(m_connection.answerWatch());
+        rc = SQLMoreResults(stmt(m_stmt));
+    }
     if (rc == SQL_NO_DATA) {
         m_hasResult = false;
         m_hasCursor = false;
@@ -305,7 +314,12 @@ int Statement::fetchBlock(int slot) {
     if (m_buffers.empty()) allocateBuffers();
     m_bindOffset = m_slotBytes * slot;
     m_fetched = 0;
-    const SQLRETURN rc = SQLFetchScroll(h, SQL_FETCH_NEXT, 0);
+    SQLRETURN rc;
+    {
+        // Rows come from the server here only with a data source that fetches by cursor.
+        const detail::AnswerWatch::Call waiting(m_connection.answerWatch());
+        rc = SQLFetchScroll(h, SQL_FETCH_NEXT, 0);
+    }
     if (rc == SQL_NO_DATA) return 0;
     // SQL_SUCCESS_WITH_INFO here is the truncation of overlong texts, read whole below.
     if (!succeeded(rc)) fail(QStringLiteral("Ошибка чтения строк результата"));

@@ -14,7 +14,9 @@
 
 // A relay between the client and the test server that can cut the link when told: at the next
 // COMMIT (before the server gets it, or after the server has answered it), at once, or by
-// refusing every connection as a stopped server would.
+// refusing every connection as a stopped server would. Or the link goes silent, as behind a NAT
+// or VPN that drops it: nothing is forwarded any more either way, and both sockets stay open,
+// so that neither end hears of it (the relay's kernel still acknowledges what the client sends).
 class LinkCutter {
 public:
     enum class AtCommit { Pass, BeforeServer, AfterServer };
@@ -31,22 +33,36 @@ public:
     }
 
     int port() const { return m_port; }
-    void cutAtCommit(AtCommit mode) { m_atCommit = int(mode); }
+    void cutAtCommit(AtCommit mode) {
+        m_commitSilences = false;
+        m_atCommit = int(mode);
+    }
+    // At the next COMMIT the link goes silent instead of closing.
+    void silenceAtCommit(AtCommit mode) {
+        m_commitSilences = true;
+        m_atCommit = int(mode);
+    }
     void cutNow() { m_cutNow = true; }
+    // The links open now go silent; new links work.
+    void goSilent() { m_silenceNow = true; }
     // New connections are refused (the links already open stay).
     void setRefusing(bool refusing) { m_refusing = refusing; }
     // Waits until the relay thread has acted on what it was told.
     void settle() {
-        for (int i = 0; i < 100 && (m_cutNow || m_refusing != m_listenerClosed); ++i)
+        for (int i = 0; i < 100 && (m_cutNow || m_silenceNow || m_refusing != m_listenerClosed);
+             ++i)
             QThread::msleep(20);
     }
     int commitsCut() const { return m_commitsCut; }
+    int linksSilenced() const { return m_linksSilenced; }
 
 private:
+    enum class OnAnswer { Pass, Close, Silence };
     struct Link {
         int client = -1;
         int server = -1;
-        bool closeOnServerAnswer = false;
+        OnAnswer onServerAnswer = OnAnswer::Pass;
+        bool silent = false;
     };
 
     void listenOn(int port) {
@@ -87,6 +103,10 @@ private:
         for (Link& l : m_links) closeLink(l);
         m_links.clear();
     }
+    void silence(Link& l) {
+        l.silent = true;
+        ++m_linksSilenced;
+    }
 
     void relay() {
         char buffer[65536];
@@ -94,6 +114,11 @@ private:
             if (m_cutNow) {
                 closeAll();
                 m_cutNow = false;
+            }
+            if (m_silenceNow) {
+                for (Link& l : m_links)
+                    if (!l.silent) silence(l);
+                m_silenceNow = false;
             }
             if (m_refusing && !m_listenerClosed) {
                 ::close(m_listener);
@@ -103,11 +128,15 @@ private:
                 listenOn(m_port);
                 m_listenerClosed = false;
             }
+            // A silent link is not read at all: what arrives stays in the kernel's buffers.
             std::vector<pollfd> fds;
+            std::vector<size_t> polled;  // the link of each pair of fds after the listener's
             if (m_listener >= 0) fds.push_back({m_listener, POLLIN, 0});
-            for (const Link& l : m_links) {
-                fds.push_back({l.client, POLLIN, 0});
-                fds.push_back({l.server, POLLIN, 0});
+            for (size_t k = 0; k < m_links.size(); ++k) {
+                if (m_links[k].silent) continue;
+                fds.push_back({m_links[k].client, POLLIN, 0});
+                fds.push_back({m_links[k].server, POLLIN, 0});
+                polled.push_back(k);
             }
             if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
             size_t i = 0;
@@ -120,10 +149,11 @@ private:
                 else
                     closeLink(l);
             }
-            for (size_t k = 0; k < m_links.size() && i + 1 < fds.size() + 1; ++k, i += 2) {
+            for (size_t k : polled) {
                 Link& l = m_links[k];
-                if (i + 1 >= fds.size() + 1) break;
-                if (fds[i].revents) {  // client to server
+                const short fromClient = fds[i++].revents;
+                const short fromServer = fds[i++].revents;
+                if (fromClient) {
                     const ssize_t n = ::recv(l.client, buffer, sizeof buffer, 0);
                     if (n <= 0) {
                         closeLink(l);
@@ -135,20 +165,27 @@ private:
                     if (commit && mode == int(AtCommit::BeforeServer)) {
                         m_atCommit = int(AtCommit::Pass);
                         ++m_commitsCut;
-                        closeLink(l);
+                        if (m_commitSilences)
+                            silence(l);
+                        else
+                            closeLink(l);
                         continue;
                     }
                     if (commit && mode == int(AtCommit::AfterServer)) {
                         m_atCommit = int(AtCommit::Pass);
                         ++m_commitsCut;
-                        l.closeOnServerAnswer = true;
+                        l.onServerAnswer = m_commitSilences ? OnAnswer::Silence : OnAnswer::Close;
                     }
                     ::send(l.server, buffer, size_t(n), MSG_NOSIGNAL);
                 }
-                if (l.server >= 0 && fds[i + 1].revents) {  // server to client
+                if (fromServer) {
                     const ssize_t n = ::recv(l.server, buffer, sizeof buffer, 0);
-                    if (n <= 0 || l.closeOnServerAnswer) {
+                    if (n <= 0 || l.onServerAnswer == OnAnswer::Close) {
                         closeLink(l);
+                        continue;
+                    }
+                    if (l.onServerAnswer == OnAnswer::Silence) {
+                        silence(l);  // the answer is dropped
                         continue;
                     }
                     ::send(l.client, buffer, size_t(n), MSG_NOSIGNAL);
@@ -165,6 +202,9 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cutNow{false};
+    std::atomic<bool> m_silenceNow{false};
+    std::atomic<bool> m_commitSilences{false};
+    std::atomic<int> m_linksSilenced{0};
     std::atomic<bool> m_refusing{false};
     std::atomic<bool> m_listenerClosed{false};
     std::atomic<int> m_atCommit{0};

@@ -1,8 +1,14 @@
 // A lost link to the server, cut at the moments that matter: before COMMIT, during COMMIT with
-// the server committing or not, while the program sits idle, and with the server gone. The
-// client must tell the truth about each action and work again at the next one.
+// the server committing or not, while the program sits idle, and with the server gone; or gone
+// silent, so that no answer ever comes. The client must tell the truth about each action, in
+// bounded time, and work again at the next one.
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include "app/Endpoint.h"
@@ -18,6 +24,7 @@
 #include "data/DbError.h"
 #include "data/Transaction.h"
 #include "data/odbc/Connection.h"
+#include "reference/departments.h"
 #include "ui/FormBase.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -35,6 +42,14 @@ private slots:
     void readThatWritesIsNotRunAgain();
     void serverStoppedThenBack();
     void versionCheckSpeaksOnceWhileDown();
+
+    void silentLink_data();
+    void silentLink();
+    void listWindowReadGoesSilent();
+    void answerLimitSetting_data();
+    void answerLimitSetting();
+    void keepalives_data();
+    void keepalives();
 
 private:
     // The login's option set, through the link cutter.
@@ -55,6 +70,29 @@ private:
         m_list->open();
     }
 
+    // The data layer as the program has it, through the link cutter: the windows' tests.
+    void createWindows() {
+        if (DataModule6) return;
+        termination::setHandler([] {});
+        FormBase::setModalHook([](FormBase*) { return int(QDialog::Rejected); });
+        setArgumentsForTests({m_db->dataSource()});
+        createForms();
+    }
+    // A data source for this test's database with more keys, beside the one TestDb writes.
+    QString dataSourceWith(const QString& name, const QString& keys) const {
+        m_db->dataSource();  // points ODBCINI at the test's own file
+        QFile ini(qEnvironmentVariable("ODBCINI"));
+        if (!ini.open(QIODevice::Append | QIODevice::Text)) qFatal("cannot write odbc.ini");
+        QTextStream(&ini) << '[' << name
+                          << "]\nDriver = PostgreSQL Unicode\nServername = 127.0.0.1\nPort = "
+                          << TestDb::port() << "\nDatabase = " << m_db->name() << '\n'
+                          << keys << "\n\n";
+        return name;
+    }
+    // A short answer limit, set as IT would in the environment, for a link opened after it.
+    static constexpr int kLimitSeconds = 2;
+    void setShortLimit() { qputenv("ORVEL_ANSWER_TIMEOUT", QByteArray::number(kLimitSeconds)); }
+
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<LinkCutter> m_cutter;
     odbc::Connection m_conn;
@@ -63,6 +101,7 @@ private:
 };
 
 void TestConnectionLoss::init() {
+    qunsetenv("ORVEL_ANSWER_TIMEOUT");
     m_db = std::make_unique<TestDb>();
     m_db->exec(QStringLiteral("create table t_request(id int primary key)"));
     m_cutter = std::make_unique<LinkCutter>(TestDb::port());
@@ -78,6 +117,7 @@ void TestConnectionLoss::init() {
 }
 
 void TestConnectionLoss::cleanup() {
+    qunsetenv("ORVEL_ANSWER_TIMEOUT");
     Messages::setResponder({});
     m_list.reset();
     m_conn.close();
@@ -234,12 +274,7 @@ void TestConnectionLoss::serverStoppedThenBack() {
 // The 30-second check must not pile up boxes while the server is away: one, then silence until
 // a check gets through again.
 void TestConnectionLoss::versionCheckSpeaksOnceWhileDown() {
-    if (!DataModule6) {
-        termination::setHandler([] {});
-        FormBase::setModalHook([](FormBase*) { return int(QDialog::Rejected); });
-        setArgumentsForTests({m_db->dataSource()});
-        createForms();
-    }
+    createWindows();
     DataModule6->reconnect(viaCutter());
     m_db->exec(QStringLiteral("update ver set d=0, t=0"));
     const auto tick = [] { guarded([] { VersionCheck(); }); };
@@ -261,6 +296,201 @@ void TestConnectionLoss::versionCheckSpeaksOnceWhileDown() {
     }
     QVERIFY(!termination::requested());
     DataModule6->ADO_DB.close();
+}
+
+namespace {
+enum class Silence { None, Read, InTransaction, CommitOnTheWay, CommitAnswer };
+}
+
+void TestConnectionLoss::silentLink_data() {
+    QTest::addColumn<int>("silence");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::addColumn<QString>("box");
+
+    QTest::newRow("read outside a transaction") << int(Silence::Read) << 0 << lostlink::notRead();
+    // The server session left behind holds the action's row; the same action again must not
+    // wait on it.
+    QTest::newRow("statement inside a transaction")
+        << int(Silence::InTransaction) << 0 << lostlink::notSaved();
+    QTest::newRow("COMMIT never reaches the server")
+        << int(Silence::CommitOnTheWay) << 0 << lostlink::notSaved();
+    QTest::newRow("server committed, answer never comes")
+        << int(Silence::CommitAnswer) << 1 << lostlink::saved();
+    // A slow answer within the limit is an answer.
+    QTest::newRow("slow answer within the limit") << int(Silence::None) << 1 << QString();
+}
+
+void TestConnectionLoss::silentLink() {
+    QFETCH(int, silence);
+    QFETCH(int, rowsAfter);
+    QFETCH(QString, box);
+
+    setShortLimit();
+    m_conn.open(viaCutter());
+    QCOMPARE(m_conn.answerLimitSeconds(), kLimitSeconds);
+    const auto insert = [this](int id) {
+        Command command(&m_conn);
+        command.setCommandText(QStringLiteral("insert into t_request values (%1)").arg(id));
+        command.execute();
+    };
+    const auto fallSilent = [this] {
+        m_cutter->goSilent();
+        m_cutter->settle();
+    };
+
+    QElapsedTimer took;
+    took.start();
+    guarded([&] {
+        switch (Silence(silence)) {
+            case Silence::None: {
+                Dataset slow(&m_conn);
+                slow.setSql(
+                    QStringLiteral("select pg_sleep(%1) as slept").arg(kLimitSeconds / 2.0));
+                slow.open();
+                addRequest(1);
+                break;
+            }
+            case Silence::Read:
+                fallSilent();
+                m_list->close();
+                m_list->open();
+                break;
+            case Silence::InTransaction: {
+                Transaction t(m_conn);
+                insert(1);
+                fallSilent();
+                insert(2);
+                t.commit();
+                break;
+            }
+            case Silence::CommitOnTheWay:
+                m_cutter->silenceAtCommit(LinkCutter::AtCommit::BeforeServer);
+                addRequest(1);
+                break;
+            case Silence::CommitAnswer:
+                m_cutter->silenceAtCommit(LinkCutter::AtCommit::AfterServer);
+                addRequest(1);
+                break;
+        }
+    });
+    const qint64 elapsed = took.elapsed();
+    QCOMPARE(m_cutter->linksSilenced(), silence == int(Silence::None) ? 0 : 1);
+    // The limit, then a reconnect and a question or two to the server.
+    QVERIFY2(elapsed < (kLimitSeconds + 4) * 1000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(requests(), rowsAfter);
+    QCOMPARE(m_boxes.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty()) QCOMPARE(m_boxes[0].text, box);
+
+    // The next action works over a new link; after a lost action it is that action again.
+    m_boxes.clear();
+    took.restart();
+    guarded([&] { addRequest(rowsAfter + 1); });
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.value(0).text));
+    QVERIFY2(took.elapsed() < kLimitSeconds * 1000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(requests(), rowsAfter + 1);
+    QCOMPARE(m_list->recordCount(), rowsAfter + 1);
+}
+
+// A list opened from the menu over a silent link: the lost-link box, and the window opens the
+// next time.
+void TestConnectionLoss::listWindowReadGoesSilent() {
+    createWindows();
+    setShortLimit();
+    DataModule6->reconnect(viaCutter());
+    int shownRows = -1;
+    FormBase::setModalHook([&](FormBase* window) {
+        if (window == Form30) shownRows = DataModule6->department.recordCount();
+        return int(QDialog::Rejected);
+    });
+    const auto back = qScopeGuard([] {
+        FormBase::setModalHook([](FormBase*) { return int(QDialog::Rejected); });
+        DataModule6->ADO_DB.close();
+    });
+    m_cutter->goSilent();
+    m_cutter->settle();
+    QElapsedTimer took;
+    took.start();
+    guarded([] { Form30->showFromMenu(); });
+    QVERIFY(took.elapsed() < (kLimitSeconds + 4) * 1000);
+    QCOMPARE(shownRows, -1);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].caption, QStringLiteral("Ошибка"));
+    QCOMPARE(m_boxes[0].text, lostlink::notRead());
+    QVERIFY(!DataModule6->department.isOpen());
+
+    m_boxes.clear();
+    guarded([] { Form30->showFromMenu(); });
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.value(0).text));
+    QVERIFY(shownRows > 0);
+}
+
+void TestConnectionLoss::answerLimitSetting_data() {
+    QTest::addColumn<QString>("environment");    // ORVEL_ANSWER_TIMEOUT; empty: not set
+    QTest::addColumn<QString>("dataSourceKey");  // AnswerTimeout; empty: the driver form
+    QTest::addColumn<int>("seconds");
+
+    QTest::newRow("nothing set") << QString() << QString() << 30;
+    QTest::newRow("data source") << QString() << QStringLiteral("7") << 7;
+    QTest::newRow("environment wins") << QStringLiteral("3") << QStringLiteral("7") << 3;
+    QTest::newRow("environment, driver form") << QStringLiteral("5") << QString() << 5;
+    QTest::newRow("not seconds, passed over") << QStringLiteral("soon") << QStringLiteral("7") << 7;
+    QTest::newRow("switched off") << QStringLiteral("0") << QStringLiteral("7") << 0;
+}
+
+void TestConnectionLoss::answerLimitSetting() {
+    QFETCH(QString, environment);
+    QFETCH(QString, dataSourceKey);
+    QFETCH(int, seconds);
+
+    if (!environment.isEmpty()) qputenv("ORVEL_ANSWER_TIMEOUT", environment.toUtf8());
+    QString text = m_db->connectionString();
+    if (!dataSourceKey.isEmpty())
+        text = connstr::toOdbc(
+            connstr::dataSource(dataSourceWith(m_db->name() + QStringLiteral("_limit"),
+                                               QStringLiteral("AnswerTimeout = ") + dataSourceKey),
+                                QStringLiteral("sys"), QStringLiteral("plumvex")));
+    odbc::Connection connection;
+    connection.open(text);
+    QCOMPARE(connection.answerLimitSeconds(), seconds);
+}
+
+// Keepalives on the driver's socket in both connection forms; a data source's own keep.
+void TestConnectionLoss::keepalives_data() {
+    QTest::addColumn<QString>("dataSourceKeys");  // null: the driver form
+    QTest::addColumn<int>("idle");
+    QTest::addColumn<int>("interval");
+
+    QTest::newRow("driver form") << QString() << 30 << 10;
+    QTest::newRow("data source") << QStringLiteral("") << 30 << 10;
+    QTest::newRow("data source with its own")
+        << QStringLiteral("KeepaliveTime = 45\nKeepaliveInterval = 5") << 45 << 5;
+}
+
+void TestConnectionLoss::keepalives() {
+    QFETCH(QString, dataSourceKeys);
+    QFETCH(int, idle);
+    QFETCH(int, interval);
+
+    const QString text =
+        dataSourceKeys.isNull()
+            ? m_db->connectionString()
+            : connstr::dataSource(
+                  dataSourceWith(m_db->name() + QStringLiteral("_ka"), dataSourceKeys),
+                  QStringLiteral("sys"), QStringLiteral("plumvex"));
+    odbc::Connection connection;
+    connection.open(connstr::toOdbc(text));
+    const int fd = connection.linkSocket();
+    QVERIFY(fd >= 0);
+    const auto option = [fd](int level, int name) {
+        int value = -1;
+        socklen_t length = sizeof value;
+        return ::getsockopt(fd, level, name, &value, &length) == 0 ? value : -1;
+    };
+    QCOMPARE(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPIDLE), idle);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPINTVL), interval);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+    QCOMPARE(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 60000);
 }
 
 QTEST_MAIN(TestConnectionLoss)

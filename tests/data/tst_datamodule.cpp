@@ -259,11 +259,15 @@ private slots:
     }
 
     void connectionStrings() {
+        // Neither data source is in the test's odbc.ini, so both get the client's keepalives.
+        const QString keepalives = QStringLiteral(
+            ";KeepaliveTime=30;KeepaliveInterval=10;"
+            "pqopt={keepalives_count=3 tcp_user_timeout=60000}");
         QCOMPARE(connstr::toOdbc(TDataModule6::initialConnectionString),
-                 QStringLiteral("DSN=orvel_erp_dev;UID=sys;PWD=plumvex"));
+                 QStringLiteral("DSN=orvel_erp_dev;UID=sys;PWD=plumvex") + keepalives);
         QCOMPARE(connstr::toOdbc(connstr::dataSource(QStringLiteral("test"), QStringLiteral("ivan"),
                                                      QStringLiteral("p;w}d"))),
-                 QStringLiteral("DSN=test;UID=ivan;PWD={p;w}}d}"));
+                 QStringLiteral("DSN=test;UID=ivan;PWD={p;w}}d}") + keepalives);
         const QString driver = connstr::driver(QStringLiteral("host"), QStringLiteral("db"),
                                                QStringLiteral("ivan"), QStringLiteral("pw"));
         QVERIFY(driver.startsWith(QStringLiteral(

@@ -5,16 +5,19 @@
 //     connection) right before statement k of the action, for every k;
 //   lost connection: the session ended right before COMMIT and right after it was answered,
 //     COMMIT lost on its way to the server or its answer lost on the way back (through a relay
-//     that cuts the link), and the session ended while the user sat in the window.
+//     that cuts the link), and the session ended while the user sat in the window;
+//   silent link: at the same points the link goes silent instead (the relay stops forwarding
+//     and keeps both ends open), with an answer limit of a second or two.
 // Each time the database must hold what it held before the action or what the action writes,
 // nothing in between; the user must have been told which of the two (a connection-lost message
 // when nothing was saved, never one that says so when it was); and the next action must work:
 // after a lost action the same action again, on the same connection, writes exactly what it
 // writes on a sound link.
 //
-// Prints "kill_points: S of T" and "lost_connection: S of T" on stdout and a line per failed
-// point on stderr. Needs the test server's environment (ORVEL_TEST_PGPORT, ORVEL_TEST_TEMPLATE):
-// see kill_points.sh. An argument runs only the actions whose name contains it.
+// Prints "kill_points: S of T", "lost_connection: S of T" and "silent_link: S of T" on stdout
+// and a line per failed point on stderr. Needs the test server's environment (ORVEL_TEST_PGPORT,
+// ORVEL_TEST_TEMPLATE): see kill_points.sh. An argument runs only the actions whose name contains
+// it.
 
 #include <libpq-fe.h>
 
@@ -164,6 +167,10 @@ const char* cutName(Cut cut) {
 
 class Harness;
 
+// The answer limit of the silent points: long enough for any statement of the catalogue on a
+// busy test machine, short enough for the whole catalogue.
+constexpr int kSilentLimitSeconds = 2;
+
 // One user action: `fixture` is SQL run through libpq on the fresh database; `run` opens the
 // windows as the user does and calls h.userActs() right before the click that starts the
 // action; `cleanup` lets go of what the windows keep open between showings.
@@ -207,6 +214,8 @@ private:
     void restoreSequences(const QStringList& values) const;
     Run perform(const Action& action, Cut cut, int k);
     void killSession();
+    // Ends the session, or silences the link in a silent run.
+    void breakLink();
     QStringList plainBoxes() const;
 
     // A point: true when survived; `why` says what went wrong.
@@ -220,6 +229,7 @@ private:
     // The cut of the current run, seen by the hook.
     Cut m_cut = Cut::None;
     int m_cutAt = 0;
+    bool m_silent = false;  // the link goes silent rather than breaking
     bool m_acting = false;
     int m_statements = 0;
     bool m_cutDone = false;
@@ -284,15 +294,25 @@ void Harness::killSession() {
         "current_database() and pid <> pg_backend_pid() and backend_type = 'client backend'"));
 }
 
+void Harness::breakLink() {
+    if (!m_silent) return killSession();
+    m_cutDone = true;
+    m_cutter->goSilent();
+    m_cutter->settle();
+}
+
 void Harness::userActs() {
     // What the windows wrote on their own before (marks set in a list, say) is not the action's.
     m_before = snapshot();
     m_sequencesBefore = sequences();
     m_acting = true;
     m_statements = 0;
-    if (m_cut == Cut::Idle) killSession();
-    if (m_cut == Cut::CommitLost) m_cutter->cutAtCommit(LinkCutter::AtCommit::BeforeServer);
-    if (m_cut == Cut::CommitAnswerLost) m_cutter->cutAtCommit(LinkCutter::AtCommit::AfterServer);
+    if (m_cut == Cut::Idle) breakLink();
+    const auto atCommit = [this](LinkCutter::AtCommit at) {
+        m_silent ? m_cutter->silenceAtCommit(at) : m_cutter->cutAtCommit(at);
+    };
+    if (m_cut == Cut::CommitLost) atCommit(LinkCutter::AtCommit::BeforeServer);
+    if (m_cut == Cut::CommitAnswerLost) atCommit(LinkCutter::AtCommit::AfterServer);
 }
 
 QStringList Harness::plainBoxes() const {
@@ -339,7 +359,7 @@ bool isLostLink(const QString& text) {
 }  // namespace lost
 
 bool Harness::point(const Action& action, const Run& reference, Cut cut, int k, QString* why) {
-    const bool relay = cut == Cut::CommitLost || cut == Cut::CommitAnswerLost;
+    const bool relay = cut == Cut::CommitLost || cut == Cut::CommitAnswerLost || m_silent;
     freshDatabaseFor(action, relay);
     const auto ending = qScopeGuard([&] { endDatabase(action); });
     const Run run = perform(action, cut, k);
@@ -407,7 +427,23 @@ bool Harness::point(const Action& action, const Run& reference, Cut cut, int k, 
         }
     } else {
         // Saved: the action again may be refused in its own words, never for the link.
-        const Run again = perform(action, Cut::None, 0);
+        Run again = perform(action, Cut::None, 0);
+        const auto toldOfLink = [](const Run& r) {
+            return std::any_of(r.boxes.cbegin(), r.boxes.cend(), lost::isLostLink);
+        };
+        if (m_silent && !toldOfLink(run) && toldOfLink(again)) {
+            // The link went silent after the action's last answer, and the action had nothing
+            // more to ask: the next thing the user does meets the silence, waits out the limit
+            // and is told so. That must hold, and the one after must work.
+            const bool wrote = !again.before.isEmpty() && again.state != again.before;
+            if (wrote &&
+                std::any_of(again.boxes.cbegin(), again.boxes.cend(), lost::saysNotSaved)) {
+                *why =
+                    QStringLiteral("the next action was saved, but the user was told it was not");
+                return false;
+            }
+            again = perform(action, Cut::None, 0);
+        }
         for (const QString& box : again.boxes)
             if (lost::isLostLink(box)) {
                 *why = QStringLiteral("the next action lost the link: ") + box;
@@ -434,10 +470,11 @@ int Harness::exec(const QStringList& filters) {
                 killSession();
         } else if (!m_cutDone && ((p == Point::BeforeCommit && m_cut == Cut::BeforeCommit) ||
                                   (p == Point::AfterCommit && m_cut == Cut::AfterCommit))) {
-            killSession();
+            breakLink();
         }
     });
-    int killTried = 0, killSurvived = 0, lostTried = 0, lostSurvived = 0;
+    int killTried = 0, killSurvived = 0, lostTried = 0, lostSurvived = 0, silentTried = 0,
+        silentSurvived = 0;
     for (const Action& action : catalogue()) {
         if (!filters.isEmpty() &&
             std::none_of(filters.cbegin(), filters.cend(),
@@ -452,6 +489,7 @@ int Harness::exec(const QStringList& filters) {
                          qPrintable(action.name), qPrintable(reference.boxes.join(" | ")));
             ++killTried;
             ++lostTried;
+            ++silentTried;
             continue;
         }
         for (int k = 1; k <= reference.statements; ++k) {
@@ -473,12 +511,30 @@ int Harness::exec(const QStringList& filters) {
                 std::fprintf(stderr, "FAILED %s, %s: %s\n", qPrintable(action.name), cutName(cut),
                              qPrintable(why));
         }
+        // The same points with the link gone silent. The limit is short to keep the run short,
+        // and is read when the link opens: set before the database is made, gone after.
+        m_silent = true;
+        qputenv("ORVEL_ANSWER_TIMEOUT", QByteArray::number(kSilentLimitSeconds));
+        for (Cut cut : {Cut::BeforeCommit, Cut::CommitLost, Cut::CommitAnswerLost, Cut::AfterCommit,
+                        Cut::Idle}) {
+            QString why;
+            ++silentTried;
+            if (point(action, reference, cut, 0, &why))
+                ++silentSurvived;
+            else
+                std::fprintf(stderr, "FAILED %s, silent %s: %s\n", qPrintable(action.name),
+                             cutName(cut), qPrintable(why));
+        }
+        qunsetenv("ORVEL_ANSWER_TIMEOUT");
+        m_silent = false;
     }
     odbc::testing::setHook({});
-    std::printf("kill_points: %d of %d\nlost_connection: %d of %d\n", killSurvived, killTried,
-                lostSurvived, lostTried);
+    std::printf("kill_points: %d of %d\nlost_connection: %d of %d\nsilent_link: %d of %d\n",
+                killSurvived, killTried, lostSurvived, lostTried, silentSurvived, silentTried);
     std::fflush(stdout);
-    return killSurvived == killTried && lostSurvived == lostTried ? 0 : 1;
+    return killSurvived == killTried && lostSurvived == lostTried && silentSurvived == silentTried
+               ? 0
+               : 1;
 }
 
 // ---- The catalogue: one entry per action; windows that land later add theirs here. ----

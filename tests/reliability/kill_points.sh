@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The kill points and lost connections of the windows' actions (the orvel-reliability program):
-# prints "kill_points: S of T" and "lost_connection: S of T" on stdout, a line per failed point
-# on stderr, and exits non-zero when a point failed. Takes a few minutes.
+# prints "kill_points: S of T", "lost_connection: S of T" and "silent_link: S of T" on stdout, a
+# line per failed point on stderr, and exits non-zero when a point failed. Takes a few minutes.
 #
 #   tests/reliability/kill_points.sh [action-name-part...]
 #

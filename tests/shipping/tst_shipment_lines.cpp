@@ -16,6 +16,8 @@
 #include "common/OtherWorkstation.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
+#include "data/DbError.h"
+#include "data/odbc/Connection.h"
 #include "shipping/shipment_lines.h"
 #include "shipping/shipment_requests.h"
 #include "ui/DbLookupCombo.h"
@@ -241,6 +243,27 @@ private slots:
         QCOMPARE(afterShipping(), after);
         QCOMPARE(shownState, QStringLiteral("Отгружено"));
         QCOMPARE(shipEnabled, stillOpen);
+    }
+
+    // Line 15 shipped, and the list cannot be read back (the server cancels the read): the
+    // user is told and the program goes on, the line shipped.
+    void listNotReadBackAfterShipping() {
+        bool committed = false;
+        odbc::testing::setHook([&](odbc::Connection&, odbc::testing::Point point) {
+            if (point == odbc::testing::Point::AfterCommit) {
+                committed = true;
+            } else if (point == odbc::testing::Point::Statement && committed) {
+                committed = false;
+                throw DbError(QStringLiteral("canceling statement"), QStringLiteral("57014"));
+            }
+        });
+        const auto unhook = qScopeGuard([] { odbc::testing::setHook({}); });
+        inLinesOf(2, true, [] {
+            QVERIFY(lines().locate(QStringLiteral("id"), 15));
+            click(Form69, "Button5");
+        });
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("canceling statement")});
+        QCOMPARE(afterShipping(), QStringLiteral("1/f 0/0 5 0 1"));
     }
 
     // Deleting line 15 gives back its share of the ordered quantity and releases the reserve
