@@ -38,8 +38,8 @@ int startClient(QApplication& app) {
     // The login window ends the program when it closes, not the last window to close.
     app.setQuitOnLastWindowClosed(false);
     try {
-        appstyle::apply(appstyle::loadRemembered(), true);
-        appstyle::applyInterfaceFont();  // also where the remembered style is unknown
+        // A style applied brings the interface font with it; an unknown one leaves it to here.
+        if (!appstyle::apply(appstyle::loadRemembered(), true)) appstyle::applyInterfaceFont();
         createFirstForms();
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));
