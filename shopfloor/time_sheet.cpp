@@ -118,7 +118,7 @@ QLayout* TForm19::buildPeriodRow() {
 // A page per shift, each with the shift's grid; the first one also carries the month's tools.
 void TForm19::buildShiftPages() {
     QList<GridColumn> columns = {{QStringLiteral("fio"), QStringLiteral("Фамилия И. О.")}};
-    columns += monthsheet::dayColumns(30);
+    columns += monthsheet::dayColumns(26);
     columns.append({QStringLiteral("summ"), QStringLiteral("Итого"), 50, false, Qt::AlignCenter});
 
     m_pages = new QTabWidget(this);

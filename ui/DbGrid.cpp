@@ -168,15 +168,20 @@ void DbGrid::sizeColumns() {
     const QFontMetrics cellFont = fontMetrics();
     const QFontMetrics titleFont = horizontalHeader()->fontMetrics();
     const int margin =
-        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    const int titleMargin =
+        2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
+    // Qt's own floor is the font's widest glyph, which made the day columns of the time sheet
+    // too wide for their window; a column is as narrow as its title and values allow.
+    horizontalHeader()->setMinimumSectionSize(titleMargin + 4);
     for (int c = 0; c < cols.size(); ++c) {
         if (cols[c].width >= 0) {
             setColumnWidth(c, cols[c].width);
             continue;
         }
-        // The title plus room for the sort arrow some styles draw, and a sample of the rows:
-        // measuring every row would cost seconds on the largest lists.
-        int w = titleFont.horizontalAdvance(cols[c].title) + 16;
+        // The title (the header shows no sort arrow) and a sample of the rows: measuring every
+        // row would cost seconds on the largest lists.
+        int w = titleFont.horizontalAdvance(cols[c].title) + titleMargin;
         for (int r = 0; r < sample; ++r)
             w = qMax(w, cellFont.horizontalAdvance(m_model->displayText(r, c)) + margin);
         if (cols[c].cellButton) w += kCellButtonWidth;
