@@ -97,6 +97,33 @@ void StoredColumn::finish() {
     m_offsets.shrink_to_fit();
 }
 
+void StoredColumn::append(const StoredColumn& more) {
+    const int first = m_size;
+    if ((first & 63) == 0) {
+        m_nulls.insert(m_nulls.end(), more.m_nulls.begin(), more.m_nulls.end());
+    } else {
+        // The other column's null bits start in the middle of this one's last word.
+        const int shift = first & 63;
+        for (size_t w = 0; w < more.m_nulls.size(); ++w) {
+            const quint64 bits = more.m_nulls[w];
+            m_nulls.back() |= bits << shift;
+            if (int(w * 64) + 64 - shift < more.m_size) m_nulls.push_back(bits >> (64 - shift));
+        }
+    }
+    m_size += more.m_size;
+    m_nulls.resize((size_t(m_size) + 63) / 64);
+    m_ints.insert(m_ints.end(), more.m_ints.begin(), more.m_ints.end());
+    m_reals.insert(m_reals.end(), more.m_reals.begin(), more.m_reals.end());
+    m_days.insert(m_days.end(), more.m_days.begin(), more.m_days.end());
+    if (m_type == FieldType::Text) {
+        const quint32 base = m_offsets.back();
+        m_chars.insert(m_chars.end(), more.m_chars.begin(), more.m_chars.end());
+        m_offsets.reserve(m_offsets.size() + more.m_offsets.size() - 1);
+        for (size_t r = 1; r < more.m_offsets.size(); ++r)
+            m_offsets.push_back(base + more.m_offsets[r]);
+    }
+}
+
 QDate StoredColumn::date(int row) const {
     if (isNull(row)) return {};
     return QDate::fromJulianDay(julianDay(row));
@@ -164,6 +191,14 @@ int ColumnTable::indexOf(const QString& name) const {
     for (size_t i = 0; i < columns.size(); ++i)
         if (columns[i].name().compare(name, Qt::CaseInsensitive) == 0) return int(i);
     return -1;
+}
+
+void ColumnTable::append(const ColumnTable& more) {
+    for (size_t c = 0; c < columns.size() && c < more.columns.size(); ++c)
+        columns[c].append(more.columns[c]);
+    rows += more.rows;
+    m_folded.clear();
+    m_ranks.clear();
 }
 
 const std::vector<char16_t>& ColumnTable::folded(int column) const {

@@ -47,6 +47,8 @@ public:
     void appendText(QStringView v);
     void appendUtf8(QByteArrayView v);
     void finish();  // gives back the slack of growth once all rows are in
+    // The rows of another column of the same type after these (a list read block by block).
+    void append(const StoredColumn& more);
 
     bool isNull(int row) const { return (m_nulls[size_t(row) >> 6] >> (row & 63)) & 1; }
     qint64 integer(int row) const { return m_ints[row]; }   // Integer
@@ -100,6 +102,8 @@ public:
     int rows = 0;
 
     int indexOf(const QString& name) const;  // case-insensitive; -1 when absent
+    // The rows of a later block of the same result after these; what was derived is dropped.
+    void append(const ColumnTable& more);
 
     // The column's characters case-folded one for one (so the offsets stay valid); computed on
     // first use by a filter.

@@ -1,13 +1,12 @@
 #include "data/Dataset.h"
 
 #include <QLocale>
-#include <climits>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
+#include <deque>
 #include <optional>
-#include <thread>
 
+#include "data/BackgroundLoad.h"
+#include "data/BlockLoad.h"
 #include "data/ColumnStore.h"
 #include "data/DbError.h"
 #include "data/Feedback.h"
@@ -25,176 +24,15 @@ struct Dataset::Data {
     std::vector<quint32> sorted;               // all rows in sort order; empty: as fetched
     std::vector<uint8_t> mask;                 // rows passing the filter; empty: all
     std::vector<quint32> visible;              // fetched row of each visible row
+    // What a background read delivered and is not joined yet.
+    struct Arrivals {
+        std::deque<ColumnTable> blocks;
+        bool finished = false;
+        std::exception_ptr failure;
+    } arrivals;
 };
 
 namespace {
-
-// Widest text buffer bound per row: the driver describes text columns as 8190 characters, and
-// 1000 rows of that would be 16 MB per column. Longer values are read whole one by one.
-constexpr int kTextBindChars = 255;
-
-FieldType fieldTypeOf(odbc::BindAs as) {
-    switch (as) {
-        case odbc::BindAs::Int64:
-            return FieldType::Integer;
-        case odbc::BindAs::Double:
-            return FieldType::Decimal;
-        case odbc::BindAs::Date:
-            return FieldType::Date;
-        case odbc::BindAs::Timestamp:
-            return FieldType::DateTime;
-        case odbc::BindAs::Text:
-            return FieldType::Text;
-    }
-    return FieldType::Text;
-}
-
-// Blocks passed from the fetching thread to the storing one, one per statement slot. A slot is
-// free (-1), or holds the rows of a fetched block (0 when the fetch is over).
-class BlockHandOver {
-public:
-    // False when the other side has stopped.
-    bool waitFree(int slot) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_rows[slot] < 0 || m_stopped; });
-        return !m_stopped;
-    }
-    void put(int slot, int rows) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_rows[slot] = rows;
-        }
-        m_changed.notify_all();
-    }
-    // The rows of the block in the slot once it is there; 0 when there is no more, -1 when the
-    // fetch failed.
-    int take(int slot) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_rows[slot] >= 0 || m_stopped; });
-        return m_stopped ? -1 : m_rows[slot];
-    }
-    void release(int slot) { put(slot, -1); }
-    void stop() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopped = true;
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_rows[odbc::Statement::Slots] = {-1, -1};
-    bool m_stopped = false;
-};
-
-// Reads every row of the statement's current result into typed columns: small results in the
-// calling thread, large ones with a second thread storing one block while the next is fetched.
-void load(odbc::Statement& st, ColumnTable& table) {
-    const int n = st.columnCount();
-    std::vector<odbc::BindAs> binds;
-    binds.reserve(n);
-    table.columns.reserve(n);
-    for (int c = 0; c < n; ++c) {
-        const odbc::ColumnInfo info = st.column(c);
-        // A select list with two "id" columns gives fields "id" and "id_1", as the windows'
-        // persistent fields name them.
-        QString name = info.name;
-        for (int n = 1; table.indexOf(name) >= 0; ++n)
-            name = info.name + QLatin1Char('_') + QString::number(n);
-        const FieldType type = fieldTypeOf(info.natural);
-        const int scale = type != FieldType::Decimal ? 0 : info.floating ? -1 : info.decimalDigits;
-        table.columns.emplace_back(name, type, scale);
-        const int width =
-            info.size > 0 && info.size < kTextBindChars ? int(info.size) : kTextBindChars;
-        st.bind(c, info.natural, width);
-        binds.push_back(info.natural);
-    }
-    // Without a declare/fetch cursor the driver holds the whole result and knows its size.
-    const qint64 expected = st.rowsAffected();
-    if (expected > 0 && expected < INT_MAX)
-        for (StoredColumn& col : table.columns) col.reserve(int(expected));
-
-    const auto store = [&](int got, int slot) {
-        for (int c = 0; c < n; ++c) {
-            StoredColumn& col = table.columns[c];
-            for (int r = 0; r < got; ++r) {
-                if (st.isNull(c, r, slot)) {
-                    col.appendNull();
-                    continue;
-                }
-                switch (binds[c]) {
-                    case odbc::BindAs::Int64:
-                        col.appendInteger(st.int64(c, r, slot));
-                        break;
-                    case odbc::BindAs::Double:
-                        col.appendDecimal(st.real(c, r, slot));
-                        break;
-                    case odbc::BindAs::Date:
-                        col.appendDate(st.julianDay(c, r, slot));
-                        break;
-                    case odbc::BindAs::Timestamp:
-                        col.appendDateTime(st.julianDay(c, r, slot), st.msecsOfDay(c, r, slot));
-                        break;
-                    case odbc::BindAs::Text:
-                        col.appendUtf8(st.utf8(c, r, slot));
-                        break;
-                }
-            }
-        }
-    };
-    const auto tooMany = [](qint64 rows) {
-        if (rows >= INT_MAX)
-            throw DbError(QStringLiteral("Слишком много строк в результате"),
-                          QStringLiteral("54000"));
-    };
-
-    qint64 rows = 0;
-    if (expected < 4 * odbc::Statement::BlockRows) {
-        while (const int got = st.fetchBlock()) {
-            store(got, 0);
-            rows += got;
-            tooMany(rows);
-        }
-    } else {
-        // A large result: the driver converts the next block while a second thread stores the
-        // last one, so the store costs no time of its own on a machine with two cores.
-        BlockHandOver handOver;
-        std::exception_ptr storeFailure;  // out of memory, say: reported by the open
-        std::thread storing([&] {
-            try {
-                for (int slot = 0;; slot ^= 1) {
-                    const int got = handOver.take(slot);
-                    if (got <= 0) return;
-                    store(got, slot);
-                    handOver.release(slot);
-                }
-            } catch (...) {
-                storeFailure = std::current_exception();
-                handOver.stop();
-            }
-        });
-        try {
-            for (int slot = 0;; slot ^= 1) {
-                if (!handOver.waitFree(slot)) break;  // the storing thread gave up
-                const int got = st.fetchBlock(slot);
-                handOver.put(slot, got);
-                if (got == 0) break;
-                rows += got;
-                tooMany(rows);
-            }
-        } catch (...) {
-            handOver.stop();
-            storing.join();
-            throw;
-        }
-        storing.join();
-        if (storeFailure) std::rethrow_exception(storeFailure);
-    }
-    for (StoredColumn& col : table.columns) col.finish();
-    table.rows = int(rows);
-}
 
 bool parseDouble(QString s, double& v) {
     s = s.trimmed();
@@ -330,7 +168,7 @@ QVariant Field::value() const {
 Dataset::Dataset(odbc::Connection* connection, QObject* parent)
     : QObject(parent), m_connection(connection) {}
 
-Dataset::~Dataset() = default;
+Dataset::~Dataset() { stopLoad(); }
 
 void Dataset::setSql(const QString& sql) { m_sql = sql; }
 
@@ -350,11 +188,32 @@ QString Dataset::expandedSql() const {
 
 // --- Open and close ---------------------------------------------------------------------------
 
+namespace {
+
+// A list that comes whole within this after the open opens as a plain read would: no rows
+// appearing in steps, nothing changed for the window's code that reads it next.
+constexpr int kWholeWithinMs = 60;
+
+}  // namespace
+
 void Dataset::open() {
     if (m_data) return;
     if (!m_connection)
         throw DbError(QStringLiteral("Нет соединения с базой данных"), QStringLiteral("08003"));
     const QString sql = expandedSql();
+    feedback::BusyScope wait;
+    if (m_background && !m_connection->inTransaction()) {
+        const QString query = singleQuery(sql);
+        if (!query.isEmpty()) {
+            m_loadSql = sql;
+            openInBackground(query);
+            return;
+        }
+    }
+    install(readNow(sql));
+}
+
+std::unique_ptr<Dataset::Data> Dataset::readNow(const QString& sql) {
     feedback::BusyScope wait;
     const auto read = [&] {
         auto data = std::make_unique<Data>();
@@ -366,7 +225,7 @@ void Dataset::open() {
         bool loaded = false;
         do {
             if (!loaded && st.columnCount() > 0) {
-                load(st, data->table);
+                loadResult(st, data->table);
                 loaded = true;
             }
         } while (st.nextResult());
@@ -401,29 +260,38 @@ void Dataset::open() {
             throw;
         }
     }
-    // The settings made while closed apply to the new columns; a field they name that the result
-    // lacks is an error of the open.
+    applySettings(*data);
+    return data;
+}
+
+// The filter and sort set while closed apply to the new columns; a field they name that the
+// result lacks is an error of the open.
+void Dataset::applySettings(Data& data) const {
     if (!m_sortText.trimmed().isEmpty()) {
-        data->sortKeys = sortorder::parse(m_sortText);
-        sortorder::bind(data->sortKeys, data->table);
-        data->sorted = sortorder::sortedRows(data->sortKeys, data->table);
+        data.sortKeys = sortorder::parse(m_sortText);
+        sortorder::bind(data.sortKeys, data.table);
+        data.sorted = sortorder::sortedRows(data.sortKeys, data.table);
     }
     if (m_filtered) {
         filter::Expression e = filter::Expression::parse(m_filterText);
-        e.bind(data->table);
-        data->mask = e.evaluate(data->table);
-        data->filter = std::move(e);
+        e.bind(data.table);
+        data.mask = e.evaluate(data.table);
+        data.filter = std::move(e);
     }
+}
+
+void Dataset::install(std::unique_ptr<Data> data) {
     emit aboutToReset();
     m_data = std::move(data);
     rebuildView();
-    m_cursor = recordCount() > 0 ? 0 : -1;
+    m_cursor = visibleCount() > 0 ? 0 : -1;
     m_bof = true;
-    m_eof = recordCount() == 0;
+    m_eof = visibleCount() == 0;
     emit reset();
 }
 
 void Dataset::close() {
+    stopLoad();
     if (!m_data) return;
     emit aboutToReset();
     m_data.reset();
@@ -431,6 +299,155 @@ void Dataset::close() {
     m_bof = m_eof = true;
     emit reset();
 }
+
+// --- Reading in the background ----------------------------------------------------------------
+
+void Dataset::openInBackground(const QString& query) {
+    m_load = BackgroundReader::of(*m_connection).start(query);
+    m_data = std::make_unique<Data>();
+    m_cursor = -1;
+    m_bof = m_eof = true;
+    LoadedBlocks taken = m_load->take(kWholeWithinMs);
+    if (taken.blocks.empty() && !taken.finished) {
+        // Open, its rows to come.
+        emit aboutToReset();
+        emit reset();
+    } else if (const std::exception_ptr failure = absorb(taken)) {
+        std::rethrow_exception(failure);
+    }
+    if (m_load) m_load->setOnArrival([this] { arrived(); });
+}
+
+// Rows are shown in the order they come unless a filter or sort is in force: then the list is
+// shown once it is whole, never a sorted part of it.
+bool Dataset::heldBack() const { return m_filtered || !m_sortText.trimmed().isEmpty(); }
+
+std::exception_ptr Dataset::absorb(LoadedBlocks& taken) {
+    if (!m_data) return {};
+    // Blocks queue up in the open's data and are joined one by one: whoever is told of a new
+    // block may ask for the whole list, and the rest then joins in order from here.
+    Data::Arrivals& in = m_data->arrivals;
+    for (ColumnTable& block : taken.blocks) in.blocks.push_back(std::move(block));
+    if (taken.failure) in.failure = taken.failure;
+    in.finished = in.finished || taken.finished;
+    taken.blocks.clear();
+
+    while (m_data && !m_data->arrivals.blocks.empty()) {
+        ColumnTable block = std::move(m_data->arrivals.blocks.front());
+        m_data->arrivals.blocks.pop_front();
+        if (m_data->arrivals.failure) continue;  // not the list; read again below
+        join(block);
+    }
+    if (!m_data || !m_load) return {};
+    if (m_data->arrivals.failure) {
+        // The second link could not read it (a text a cursor cannot take, a link lost, an error
+        // of the query itself): the list is read again at once on the main link, which reports
+        // an error as every open does.
+        stopLoad();
+        emit aboutToReset();
+        m_data.reset();
+        m_cursor = -1;
+        m_bof = m_eof = true;
+        emit reset();
+        try {
+            install(readNow(m_loadSql));
+        } catch (...) {
+            return std::current_exception();
+        }
+        return {};
+    }
+    if (m_data->arrivals.finished) {
+        stopLoad();
+        Data& d = *m_data;
+        for (StoredColumn& col : d.table.columns) col.finish();
+        if (heldBack()) {
+            try {
+                applySettings(d);
+            } catch (...) {
+                emit aboutToReset();
+                m_data.reset();
+                m_cursor = -1;
+                m_bof = m_eof = true;
+                emit reset();
+                return std::current_exception();
+            }
+            resetView(false);
+        } else {
+            d.visible.shrink_to_fit();
+        }
+    }
+    return {};
+}
+
+// One block of a background read after the rows there.
+void Dataset::join(ColumnTable& block) {
+    Data& d = *m_data;
+    if (d.table.columns.empty()) {
+        // The first block brings the result's columns.
+        emit aboutToReset();
+        d.table = std::move(block);
+        if (!heldBack()) rebuildView();
+        m_cursor = visibleCount() > 0 ? 0 : -1;
+        m_bof = true;
+        m_eof = visibleCount() == 0;
+        emit reset();
+        return;
+    }
+    if (block.rows == 0) return;
+    const int firstNew = d.table.rows;
+    if (heldBack()) {
+        d.table.append(block);
+        return;
+    }
+    const int shown = visibleCount();
+    emit rowsAboutToBeAppended(shown, shown + block.rows - 1);
+    d.table.append(block);
+    d.visible.reserve(d.visible.size() + size_t(block.rows));
+    for (int r = firstNew; r < d.table.rows; ++r) d.visible.push_back(quint32(r));
+    if (m_cursor >= 0) m_eof = false;
+    emit rowsAppended();
+}
+
+void Dataset::arrived() {
+    if (!m_load) return;
+    LoadedBlocks taken = m_load->take(0);
+    if (const std::exception_ptr failure = absorb(taken)) feedback::lateFailure(failure);
+}
+
+void Dataset::stopLoad() {
+    if (!m_load) return;
+    m_load->setOnArrival({});
+    m_load->cancel();
+    m_load.reset();
+}
+
+void Dataset::finishLoad() {
+    if (!m_load) return;
+    feedback::BusyScope wait;
+    while (m_load) {
+        LoadedBlocks taken = m_load->take(-1);
+        if (const std::exception_ptr failure = absorb(taken)) std::rethrow_exception(failure);
+    }
+}
+
+// Logically const: the dataset is the whole list, only some of it has not been seen yet.
+void Dataset::waitForLoad() const { const_cast<Dataset*>(this)->finishLoad(); }
+
+void Dataset::awaitColumns() const {
+    auto* self = const_cast<Dataset*>(this);
+    if (!m_load) return;
+    feedback::BusyScope wait;
+    while (self->m_load && self->m_data && self->m_data->table.columns.empty()) {
+        LoadedBlocks taken = self->m_load->take(-1);
+        if (const std::exception_ptr failure = self->absorb(taken)) std::rethrow_exception(failure);
+    }
+}
+
+bool Dataset::isLoading() const { return m_load != nullptr; }
+
+int Dataset::loadedRecordCount() const { return visibleCount(); }
+
+bool Dataset::columnsKnown() const { return m_data && !m_data->table.columns.empty(); }
 
 bool Dataset::isOpen() const { return m_data != nullptr; }
 
@@ -457,7 +474,7 @@ void Dataset::resetView(bool keepCurrent) {
     const int keep = keepCurrent ? currentRow() : -1;
     emit aboutToReset();
     rebuildView();
-    int cursor = recordCount() > 0 ? 0 : -1;
+    int cursor = visibleCount() > 0 ? 0 : -1;
     if (keep >= 0) {
         const auto& v = m_data->visible;
         const auto it = std::find(v.begin(), v.end(), quint32(keep));
@@ -465,7 +482,7 @@ void Dataset::resetView(bool keepCurrent) {
     }
     m_cursor = cursor;
     m_bof = keep < 0 || cursor <= 0;
-    m_eof = recordCount() == 0;
+    m_eof = visibleCount() == 0;
     emit reset();
 }
 
@@ -477,6 +494,7 @@ int Dataset::currentRow() const {
 }
 
 void Dataset::setFilter(const QString& filterText) {
+    waitForLoad();
     filter::Expression e = filter::Expression::parse(filterText);
     if (m_data && m_filtered) {
         e.bind(m_data->table);
@@ -494,6 +512,7 @@ void Dataset::setFilter(const QString& filterText) {
 }
 
 void Dataset::setFiltered(bool on) {
+    waitForLoad();
     if (on == m_filtered) return;
     if (!m_data) {
         m_filtered = on;
@@ -514,6 +533,7 @@ void Dataset::setFiltered(bool on) {
 }
 
 void Dataset::setSort(const QString& sortText) {
+    waitForLoad();
     std::vector<sortorder::Key> keys = sortorder::parse(sortText);
     if (!m_data) {
         m_sortText = sortText;
@@ -530,7 +550,12 @@ void Dataset::setSort(const QString& sortText) {
 
 // --- Cursor -----------------------------------------------------------------------------------
 
-int Dataset::recordCount() const { return m_data ? int(m_data->visible.size()) : 0; }
+int Dataset::visibleCount() const { return m_data ? int(m_data->visible.size()) : 0; }
+
+int Dataset::recordCount() const {
+    waitForLoad();
+    return visibleCount();
+}
 
 int Dataset::recNo() const { return m_cursor + 1; }
 
@@ -542,7 +567,8 @@ void Dataset::moveTo(int visibleRow) {
 }
 
 void Dataset::setRecNo(int recNo) {
-    const int n = recordCount();
+    // A row already there (the grid's selection during a load) needs no wait.
+    const int n = recNo <= visibleCount() ? visibleCount() : recordCount();
     if (n == 0) return;
     moveTo(qBound(1, recNo, n) - 1);
 }
@@ -560,7 +586,8 @@ void Dataset::last() {
 }
 
 void Dataset::next() {
-    if (m_cursor >= 0 && m_cursor + 1 < recordCount())
+    if (m_cursor + 1 >= visibleCount()) waitForLoad();
+    if (m_cursor >= 0 && m_cursor + 1 < visibleCount())
         moveTo(m_cursor + 1);
     else
         m_eof = true;
@@ -577,6 +604,7 @@ bool Dataset::bof() const { return m_bof; }
 bool Dataset::eof() const { return m_eof; }
 
 bool Dataset::locate(const QString& fieldName, const QVariant& value) {
+    waitForLoad();
     const int col = fieldIndex(fieldName);
     if (col < 0) noField(fieldName);
     const StoredColumn& c = m_data->table.columns[col];
@@ -657,9 +685,13 @@ bool Dataset::locate(const QString& fieldName, const QVariant& value) {
 
 // --- Columns and cells ------------------------------------------------------------------------
 
-int Dataset::fieldCount() const { return m_data ? int(m_data->table.columns.size()) : 0; }
+int Dataset::fieldCount() const {
+    awaitColumns();
+    return m_data ? int(m_data->table.columns.size()) : 0;
+}
 
 int Dataset::fieldIndex(const QString& name) const {
+    awaitColumns();
     return m_data ? m_data->table.indexOf(name) : -1;
 }
 

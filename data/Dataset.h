@@ -6,8 +6,12 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <exception>
+#include <functional>
 #include <memory>
 
+class LoadChannel;
+struct LoadedBlocks;
 namespace odbc {
 class Connection;
 }
@@ -44,6 +48,13 @@ private:
 // rows are the fetched ones after the client-side filter and sort; record numbers (1-based)
 // count visible rows.
 //
+// A dataset shown in a grid may read in the background (setLoadsInBackground): a list that is
+// not whole within a moment of the open comes in blocks on a second link while the window goes
+// on. Its rows are visible as they arrive (or, with a filter or sort in force, once all are in);
+// whatever needs the whole list (the record count, moving to the last row or past the rows
+// there, locate, filter, sort) first waits for the rest, with the busy pointer. Reading a field
+// waits for the first block. A close ends the read.
+//
 // Filter text: comparisons joined by and/or (and binds tighter), parentheses, not:
 //   s_caption like 'ab%'   marka like '%x%'   count>0 or reserve>0   id=5   s_x<>'a''b'
 // like is case-insensitive with % (and *) as wildcards; '' inside quotes is one quote.
@@ -67,6 +78,19 @@ public:
 
     void open();  // throws DbError; a dataset already open is left as it is
     void close();
+    // Lists of grids read large results in the background (see above). Reads inside a
+    // transaction, and texts that are not a single query, are read at once as before.
+    void setLoadsInBackground(bool on) { m_background = on; }
+    // Rows are still arriving.
+    bool isLoading() const;
+    // Waits for the rest of a list being read; a failure of the read is thrown (DbError) and
+    // leaves the dataset closed.
+    void waitForLoad() const;
+    // The visible rows there now, without waiting (what a grid shows during the load).
+    int loadedRecordCount() const;
+    // The result's columns are known (at once after a plain open; after the first block of a
+    // read in the background).
+    bool columnsKnown() const;
     // Closed and opened again: the rows as they are now on the server.
     void reopen() {
         close();
@@ -117,10 +141,27 @@ signals:
     void aboutToReset();  // rows are about to change (open, close, filter, sort)
     void reset();         // rows changed; the cursor is on recNo()
     void currentChanged(int recNo);
+    // Rows of a background read joined the visible rows at the end (first..last, 0-based).
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended();
 
 private:
     friend class Field;
     struct Data;
+    std::unique_ptr<Data> readNow(const QString& sql);
+    void applySettings(Data& data) const;
+    bool heldBack() const;
+    int visibleCount() const;
+    void install(std::unique_ptr<Data> data);
+    void openInBackground(const QString& query);
+    // Joins what the read delivered; a failure reads the list again at once on the main link
+    // (which reports the error the usual way). Returns that error, if any, for the caller.
+    std::exception_ptr absorb(LoadedBlocks& taken);
+    void join(class ColumnTable& block);
+    void arrived();
+    void stopLoad();
+    void finishLoad();
+    void awaitColumns() const;
     void rebuildView();
     int rowIndex(int visibleRow) const;
 
@@ -131,9 +172,12 @@ private:
     bool m_filtered = false;
     QString m_sortText;
     std::unique_ptr<Data> m_data;  // columns, view indices, compiled filter; null when closed
-    int m_cursor = -1;             // visible row, -1 when empty
-    bool m_bof = true;             // a move tried to go before the first row (or First)
-    bool m_eof = true;             // a move tried to go past the last row (or Last)
+    bool m_background = false;
+    std::shared_ptr<LoadChannel> m_load;  // the read in progress; null when the rows are all in
+    QString m_loadSql;                    // its text, read again on the main link on failure
+    int m_cursor = -1;                    // visible row, -1 when empty
+    bool m_bof = true;                    // a move tried to go before the first row (or First)
+    bool m_eof = true;                    // a move tried to go past the last row (or Last)
 
     void moveTo(int visibleRow);
     void resetView(bool keepCurrent);

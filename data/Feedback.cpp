@@ -41,4 +41,19 @@ void notice(const QString& text) {
     if (hooks().notice) hooks().notice(text);
 }
 
+namespace {
+std::function<void(std::exception_ptr)>& lateFailureHook() {
+    static std::function<void(std::exception_ptr)> hook;
+    return hook;
+}
+}  // namespace
+
+void setLateFailureHook(std::function<void(std::exception_ptr)> hook) {
+    lateFailureHook() = std::move(hook);
+}
+
+void lateFailure(std::exception_ptr failure) {
+    if (lateFailureHook()) lateFailureHook()(failure);
+}
+
 }  // namespace feedback

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 // What the data layer lets the user know without showing anything itself: that it is waiting on
@@ -23,5 +24,10 @@ public:
 // A message for the user that is not an error (the action goes on after it).
 void setNoticeHook(std::function<void(const QString&)> notice);
 void notice(const QString& text);
+
+// A failure no handler is there to catch: a list read in the background that failed after its
+// open returned. Shown the way a handler's error is.
+void setLateFailureHook(std::function<void(std::exception_ptr)> hook);
+void lateFailure(std::exception_ptr failure);
 
 }  // namespace feedback

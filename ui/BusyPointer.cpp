@@ -32,4 +32,6 @@ void installDataFeedback() {
             QApplication::restoreOverrideCursor();
         });
     feedback::setNoticeHook([](const QString& text) { noticeAfterHandler(text); });
+    feedback::setLateFailureHook(
+        [](std::exception_ptr failure) { guarded([&] { std::rethrow_exception(failure); }); });
 }

@@ -13,12 +13,21 @@ void DatasetModel::setDataset(Dataset* dataset) {
     beginResetModel();
     disconnect(m_aboutToReset);
     disconnect(m_reset);
+    disconnect(m_aboutToAppend);
+    disconnect(m_appended);
     disconnect(m_destroyed);
     m_dataset = dataset;
     if (dataset) {
         m_aboutToReset =
             connect(dataset, &Dataset::aboutToReset, this, &DatasetModel::beginDatasetReset);
         m_reset = connect(dataset, &Dataset::reset, this, &DatasetModel::endDatasetReset);
+        m_aboutToAppend =
+            connect(dataset, &Dataset::rowsAboutToBeAppended, this, [this](int first, int last) {
+                if (!m_resetting) beginInsertRows({}, first, last);
+            });
+        m_appended = connect(dataset, &Dataset::rowsAppended, this, [this] {
+            if (!m_resetting) endInsertRows();
+        });
         // A view must never ask a dataset that is gone. The QPointer is already null here, so
         // the reset is done by hand.
         m_destroyed = connect(dataset, &QObject::destroyed, this, [this] {
@@ -107,7 +116,7 @@ void DatasetModel::resolveFields() {
     m_textColorRow = -1;
     m_fieldColumns.fill(-1, m_columns.size());
     m_numeric.fill(false, m_columns.size());
-    if (!m_dataset || !m_dataset->isOpen()) return;
+    if (!m_dataset || !m_dataset->columnsKnown()) return;
     for (int i = 0; i < m_columns.size(); ++i) {
         const int c = m_dataset->fieldIndex(m_columns[i].field);
         m_fieldColumns[i] = c;
@@ -128,7 +137,7 @@ int DatasetModel::fieldColumn(int column) const {
 
 int DatasetModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_dataset) return 0;
-    return m_dataset->recordCount();
+    return m_dataset->loadedRecordCount();  // during a background read: the rows there
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const {
@@ -137,7 +146,7 @@ int DatasetModel::columnCount(const QModelIndex& parent) const {
 
 QString DatasetModel::displayText(int row, int column) const {
     const int c = fieldColumn(column);
-    if (c < 0 || !m_dataset || row < 0 || row >= m_dataset->recordCount()) return QString();
+    if (c < 0 || !m_dataset || row < 0 || row >= m_dataset->loadedRecordCount()) return QString();
     return formatCell(*m_dataset, row, c);
 }
 

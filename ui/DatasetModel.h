@@ -32,7 +32,7 @@ using CellLookHook = std::function<CellLook(const Dataset&, int visibleRow, int 
 
 // A read-only table model over a Dataset's visible rows. It keeps no copy of the data: every
 // cell is read from the dataset when the view asks, and the dataset's reset (open, close,
-// filter, sort) resets the model.
+// filter, sort) resets the model. Rows a background read adds are inserted at the end.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -92,5 +92,5 @@ private:
     mutable int m_lookRow = -1, m_lookColumn = -1;
     mutable CellLook m_look;
     QVector<QColor> m_titleColors;
-    QMetaObject::Connection m_aboutToReset, m_reset, m_destroyed;
+    QMetaObject::Connection m_aboutToReset, m_reset, m_aboutToAppend, m_appended, m_destroyed;
 };

@@ -113,6 +113,8 @@ void DbGrid::setColumns(const QList<GridColumn>& columns) {
 void DbGrid::setDataset(Dataset* dataset) {
     disconnect(m_currentChanged);
     m_widthsPending = true;
+    // A list in a grid may be long: it comes in behind the first screen of rows.
+    if (dataset) dataset->setLoadsInBackground(true);
     m_model->setDataset(dataset);
     if (dataset)
         m_currentChanged =
@@ -136,7 +138,7 @@ QRect DbGrid::cellButtonRect(const QRect& cell) {
 
 void DbGrid::moveCursorToRow(int row) {
     Dataset* ds = dataset();
-    if (!ds || row < 0 || row >= ds->recordCount()) return;
+    if (!ds || row < 0 || row >= ds->loadedRecordCount()) return;
     m_syncing = true;
     ds->setRecNo(row + 1);
     m_syncing = false;

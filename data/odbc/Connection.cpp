@@ -180,6 +180,7 @@ void Connection::adopt(std::unique_ptr<Opened> opened) {
 }
 
 void Connection::close() {
+    m_companion.reset();
     awaitOpening();
     if (!m_dbc) return;
     rollback();

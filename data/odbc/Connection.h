@@ -82,6 +82,15 @@ public:
     int answerLimitSeconds() const;
     int linkSocket() const;
 
+    // Something that works for this connection's login and ends when the connection closes (the
+    // reader that fetches large lists on a link of its own).
+    class Companion {
+    public:
+        virtual ~Companion() = default;
+    };
+    Companion* companion() const { return m_companion.get(); }
+    void setCompanion(std::unique_ptr<Companion> companion) { m_companion = std::move(companion); }
+
     // Driver handle for Statement; opaque to everybody else.
     void* handle() const {
         awaitOpening();
@@ -109,6 +118,7 @@ private:
     void* m_dbc = nullptr;
     mutable std::future<std::unique_ptr<Opened>> m_opening;  // null when it failed
     std::unique_ptr<detail::AnswerWatch> m_watch;
+    std::unique_ptr<Companion> m_companion;
     // The server session of the link, as the last check of the link saw it: its process and
     // the server's clock then (microseconds since 1970). 0 until a check.
     qint64 m_sessionPid = 0;

@@ -65,6 +65,10 @@ Statement::~Statement() {
     if (m_stmt) SQLFreeHandle(SQL_HANDLE_STMT, stmt(m_stmt));
 }
 
+void Statement::cancel() {
+    if (m_stmt) SQLCancel(stmt(m_stmt));
+}
+
 void Statement::fail(const QString& fallback) {
     DbError error = detail::diagnostics(SQL_HANDLE_STMT, m_stmt, fallback);
     m_connection.noteError(error);

@@ -54,6 +54,9 @@ public:
     // Runs the text and stands on its first result. `parameters` fill the text's '?' markers
     // in order; the driver sends them apart from the text.
     void execDirect(const QString& sql, const std::vector<Parameter>& parameters = {});
+    // Asks the server to stop what this statement runs on another thread; the call there then
+    // fails. Safe from any thread while the statement exists.
+    void cancel();
     // Moves to the next result of the text; false when there is none.
     bool nextResult();
     // Reads past every remaining result.

@@ -1,0 +1,248 @@
+#include "data/BackgroundLoad.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <chrono>
+
+#include "data/BlockLoad.h"
+#include "data/DbError.h"
+#include "data/odbc/Statement.h"
+
+// --- LoadChannel ------------------------------------------------------------------------------
+
+LoadedBlocks LoadChannel::take(int waitMs) {
+    std::unique_lock lock(m_mutex);
+    const auto ready = [&] { return !m_blocks.empty() || m_finished; };
+    if (waitMs < 0)
+        m_arrived.wait(lock, ready);
+    else
+        m_arrived.wait_for(lock, std::chrono::milliseconds(waitMs), ready);
+    LoadedBlocks taken;
+    taken.blocks.reserve(m_blocks.size());
+    for (ColumnTable& block : m_blocks) taken.blocks.push_back(std::move(block));
+    m_blocks.clear();
+    taken.finished = m_finished;
+    taken.failure = m_failure;
+    m_announced = false;
+    return taken;
+}
+
+void LoadChannel::cancel() {
+    m_cancelled = true;
+    std::lock_guard lock(m_mutex);
+    if (m_running) m_running->cancel();
+}
+
+void LoadChannel::setOnArrival(std::function<void()> onArrival) {
+    m_onArrival = std::move(onArrival);
+}
+
+void LoadChannel::setRunning(odbc::Statement* statement) {
+    std::lock_guard lock(m_mutex);
+    m_running = statement;
+    if (statement && m_cancelled) statement->cancel();
+}
+
+void LoadChannel::deliver(ColumnTable block) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_blocks.push_back(std::move(block));
+    }
+    m_arrived.notify_all();
+    announce();
+}
+
+void LoadChannel::finish(std::exception_ptr failure) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_finished) return;
+        m_finished = true;
+        m_failure = failure;
+    }
+    m_arrived.notify_all();
+    announce();
+}
+
+// The window thread hears of arrivals through its event loop; a channel already let go of by
+// its dataset is simply gone by then.
+void LoadChannel::announce() {
+    if (m_announced.exchange(true)) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [weak = m_self] {
+            if (const std::shared_ptr<LoadChannel> channel = weak.lock())
+                if (channel->m_onArrival) channel->m_onArrival();
+        },
+        Qt::QueuedConnection);
+}
+
+// --- BackgroundReader -------------------------------------------------------------------------
+
+namespace {
+
+DbError closedError() {
+    return DbError(QStringLiteral("Соединение с базой данных закрыто"), QStringLiteral("08003"));
+}
+
+}  // namespace
+
+BackgroundReader::BackgroundReader(odbc::Connection& main)
+    : m_main(main), m_thread([this] { work(); }) {}
+
+BackgroundReader::~BackgroundReader() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        if (m_current) m_current->cancel();
+    }
+    m_wake.notify_all();
+    m_thread.join();
+    for (Job& job : m_jobs) job.channel->finish(std::make_exception_ptr(closedError()));
+}
+
+BackgroundReader& BackgroundReader::of(odbc::Connection& main) {
+    if (auto* reader = dynamic_cast<BackgroundReader*>(main.companion())) return *reader;
+    auto reader = std::make_unique<BackgroundReader>(main);
+    BackgroundReader& made = *reader;
+    main.setCompanion(std::move(reader));
+    return made;
+}
+
+std::shared_ptr<LoadChannel> BackgroundReader::start(const QString& sql) {
+    auto channel = std::make_shared<LoadChannel>();
+    channel->m_self = channel;
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back({sql, m_main.connectionString(), channel});
+    }
+    m_wake.notify_all();
+    return channel;
+}
+
+void BackgroundReader::work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping) break;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_current = job.channel;
+        }
+        // A list closed before its turn is not read at all.
+        if (job.channel->cancelled())
+            job.channel->finish(std::make_exception_ptr(closedError()));
+        else
+            read(job);
+        std::lock_guard lock(m_mutex);
+        m_current.reset();
+    }
+    m_link.reset();
+}
+
+// One list: a read-only transaction holding a cursor, the first block asked for with the
+// cursor's declaration in one round trip, then larger blocks until a short one.
+void BackgroundReader::read(const Job& job) {
+    LoadChannel& channel = *job.channel;
+    try {
+        if (!m_link) m_link = std::make_unique<odbc::Connection>();
+        if (!m_link->isOpen() || m_link->connectionString() != job.connectionString)
+            m_link->open(job.connectionString);
+        else
+            m_link->reopenIfLost();
+        int want = kFirstBlockRows;
+        QString text = QStringLiteral(
+                           "begin transaction read only; declare orvel_list no scroll cursor for "
+                           "%1; fetch %2 from orvel_list")
+                           .arg(job.sql)
+                           .arg(want);
+        bool open = false;
+        while (!channel.cancelled()) {
+            odbc::Statement st(*m_link);
+            channel.setRunning(&st);
+            st.execDirect(text);
+            open = true;
+            while (st.columnCount() == 0 && st.nextResult()) {
+            }
+            ColumnTable block;
+            loadResult(st, block);
+            st.drain();
+            channel.setRunning(nullptr);
+            const bool last = block.rows < want;
+            channel.deliver(std::move(block));
+            if (last) break;
+            want = kBlockRows;
+            text = QStringLiteral("fetch %1 from orvel_list").arg(want);
+        }
+        if (open) odbc::Statement(*m_link).execDirect(QStringLiteral("rollback"));
+        channel.finish(channel.cancelled() ? std::make_exception_ptr(closedError())
+                                           : std::exception_ptr());
+    } catch (...) {
+        channel.setRunning(nullptr);
+        channel.finish(std::current_exception());
+        // The transaction the failed text began (or a link found broken) is not carried over
+        // to the next list.
+        try {
+            if (m_link && m_link->isOpen() && !m_link->isDead())
+                odbc::Statement(*m_link).execDirect(QStringLiteral("rollback"));
+        } catch (...) {
+        }
+    }
+}
+
+// --- Which texts may be read so ---------------------------------------------------------------
+
+QString singleQuery(const QString& sql) {
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    qsizetype end = -1;  // a closing ';'
+    const auto skipBlank = [&](qsizetype at) {
+        for (;;) {
+            while (at < n && sql.at(at).isSpace()) ++at;
+            if (sql.mid(at, 2) == QLatin1String("--")) {
+                while (at < n && sql.at(at) != QLatin1Char('\n')) ++at;
+            } else if (sql.mid(at, 2) == QLatin1String("/*")) {
+                const qsizetype close = sql.indexOf(QLatin1String("*/"), at + 2);
+                at = close < 0 ? n : close + 2;
+            } else {
+                return at;
+            }
+        }
+    };
+    i = skipBlank(0);
+    const QString head = sql.mid(i, 6).toLower();
+    if (!head.startsWith(QLatin1String("select")) && !head.startsWith(QLatin1String("with")))
+        return QString();
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype close = sql.indexOf(c, i + 1);
+            if (close < 0) return QString();
+            i = close + 1;  // a doubled quote is two quoted runs side by side
+        } else if (sql.mid(i, 2) == QLatin1String("--") || sql.mid(i, 2) == QLatin1String("/*")) {
+            i = skipBlank(i);
+        } else if (c == QLatin1Char('$')) {
+            // A dollar-quoted text: $tag$ ... $tag$.
+            qsizetype t = i + 1;
+            while (t < n && (sql.at(t).isLetterOrNumber() || sql.at(t) == QLatin1Char('_'))) ++t;
+            if (t < n && sql.at(t) == QLatin1Char('$')) {
+                const QString tag = sql.mid(i, t - i + 1);
+                const qsizetype close = sql.indexOf(tag, t + 1);
+                if (close < 0) return QString();
+                i = close + tag.size();
+            } else {
+                i = t;
+            }
+        } else if (c == QLatin1Char(';')) {
+            if (skipBlank(i + 1) < n) return QString();
+            end = i;
+            break;
+        } else {
+            ++i;
+        }
+    }
+    return end < 0 ? sql : sql.left(end);
+}
