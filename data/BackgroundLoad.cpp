@@ -43,10 +43,11 @@ void LoadChannel::setRunning(odbc::Statement* statement) {
     if (statement && m_cancelled) statement->cancel();
 }
 
-void LoadChannel::deliver(ColumnTable block) {
+void LoadChannel::deliver(ColumnTable block, bool last) {
     {
         std::lock_guard lock(m_mutex);
         m_blocks.push_back(std::move(block));
+        if (last) m_finished = true;
     }
     m_arrived.notify_all();
     announce();
@@ -89,7 +90,9 @@ DbError closedError() {
 }  // namespace
 
 BackgroundReader::BackgroundReader(odbc::Connection& main)
-    : m_main(main), m_thread([this] { work(); }) {}
+    : m_main(main),
+      m_firstConnectionString(main.connectionString()),
+      m_thread([this] { work(); }) {}
 
 BackgroundReader::~BackgroundReader() {
     {
@@ -122,6 +125,11 @@ std::shared_ptr<LoadChannel> BackgroundReader::start(const QString& sql) {
 }
 
 void BackgroundReader::work() {
+    try {
+        connectLink(m_firstConnectionString);
+    } catch (const DbError& e) {
+        qWarning("list reader: %s", qPrintable(e.message()));  // the first list tries again
+    }
     for (;;) {
         Job job;
         {
@@ -143,16 +151,28 @@ void BackgroundReader::work() {
     m_link.reset();
 }
 
+void BackgroundReader::connectLink(const QString& connectionString) {
+    if (!m_link) {
+        m_link = std::make_unique<odbc::Connection>();
+        m_link->setReachesTestingPoints(false);
+    }
+    if (!m_link->isOpen() || m_link->connectionString() != connectionString) {
+        m_link->open(connectionString);
+        // Told apart from the workstation's main session by whoever looks at the server.
+        odbc::Statement(*m_link).execDirect(
+            QStringLiteral("set application_name = '%1'").arg(kApplicationName));
+    } else {
+        m_link->reopenIfLost();
+    }
+    m_connected = true;
+}
+
 // One list: a read-only transaction holding a cursor, the first block asked for with the
 // cursor's declaration in one round trip, then larger blocks until a short one.
 void BackgroundReader::read(const Job& job) {
     LoadChannel& channel = *job.channel;
     try {
-        if (!m_link) m_link = std::make_unique<odbc::Connection>();
-        if (!m_link->isOpen() || m_link->connectionString() != job.connectionString)
-            m_link->open(job.connectionString);
-        else
-            m_link->reopenIfLost();
+        connectLink(job.connectionString);
         int want = kFirstBlockRows;
         QString text = QStringLiteral(
                            "begin transaction read only; declare orvel_list no scroll cursor for "
@@ -172,7 +192,7 @@ void BackgroundReader::read(const Job& job) {
             st.drain();
             channel.setRunning(nullptr);
             const bool last = block.rows < want;
-            channel.deliver(std::move(block));
+            channel.deliver(std::move(block), last);
             if (last) break;
             want = kBlockRows;
             text = QStringLiteral("fetch %1 from orvel_list").arg(want);

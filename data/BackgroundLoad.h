@@ -42,7 +42,8 @@ public:
 
     // Reader thread.
     bool cancelled() const { return m_cancelled.load(); }
-    void deliver(ColumnTable block);
+    // The last block also ends the read: whoever takes it has the whole list at once.
+    void deliver(ColumnTable block, bool last);
     void finish(std::exception_ptr failure = {});
     void setRunning(odbc::Statement* statement);
 
@@ -74,9 +75,14 @@ public:
     // The reader of the connection, made on first use.
     static BackgroundReader& of(odbc::Connection& main);
 
+    // Its own link stands. Until it does (it is opened at once when the reader is made) lists
+    // are read on the main link as before.
+    bool isConnected() const { return m_connected.load(); }
     // Starts reading a single query (a SELECT or WITH text, parameters already in it).
     std::shared_ptr<LoadChannel> start(const QString& sql);
 
+    // The reader's session as the server lists it (pg_stat_activity.application_name).
+    static constexpr const char* kApplicationName = "orvel list reader";
     // Rows of the first block (a screen and more) and of the later ones.
     static constexpr int kFirstBlockRows = 500;
     static constexpr int kBlockRows = 20000;
@@ -89,6 +95,7 @@ private:
     };
     void work();
     void read(const Job& job);
+    void connectLink(const QString& connectionString);
 
     odbc::Connection& m_main;
     std::unique_ptr<odbc::Connection> m_link;  // the reader thread's alone
@@ -97,6 +104,8 @@ private:
     std::deque<Job> m_jobs;
     std::shared_ptr<LoadChannel> m_current;  // guarded by m_mutex
     bool m_stopping = false;
+    std::atomic<bool> m_connected{false};
+    QString m_firstConnectionString;
     std::thread m_thread;
 };
 

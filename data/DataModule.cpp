@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "data/BackgroundLoad.h"
 #include "data/ConnectionStrings.h"
 
 TDataModule6* DataModule6 = nullptr;
@@ -133,6 +134,8 @@ void TDataModule6::reconnect(const QString& connectionString) {
     ADO_DB.close();
     m_connectionString = connectionString;
     ADO_DB.open(connstr::toOdbc(connectionString));
+    // The reader of long lists logs in beside it now, so the first long list need not wait.
+    BackgroundReader::of(ADO_DB);
 }
 
 QString acceptedDecimalSeparator(const QString& stored, const QString& current) {

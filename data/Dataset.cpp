@@ -1,5 +1,7 @@
 #include "data/Dataset.h"
 
+#include <malloc.h>
+
 #include <QLocale>
 #include <cmath>
 #include <deque>
@@ -194,6 +196,8 @@ namespace {
 // appearing in steps, nothing changed for the window's code that reads it next.
 constexpr int kWholeWithinMs = 60;
 
+constexpr int kLargeListRows = 20000;
+
 }  // namespace
 
 void Dataset::open() {
@@ -202,7 +206,8 @@ void Dataset::open() {
         throw DbError(QStringLiteral("Нет соединения с базой данных"), QStringLiteral("08003"));
     const QString sql = expandedSql();
     feedback::BusyScope wait;
-    if (m_background && !m_connection->inTransaction()) {
+    if (m_background && !m_connection->inTransaction() &&
+        BackgroundReader::of(*m_connection).isConnected()) {
         const QString query = singleQuery(sql);
         if (!query.isEmpty()) {
             m_loadSql = sql;
@@ -293,11 +298,16 @@ void Dataset::install(std::unique_ptr<Data> data) {
 void Dataset::close() {
     stopLoad();
     if (!m_data) return;
+    const bool large = m_data->table.rows >= kLargeListRows;
     emit aboutToReset();
     m_data.reset();
     m_cursor = -1;
     m_bof = m_eof = true;
     emit reset();
+    // The C library keeps what a program frees for its next allocations; what a large list
+    // used (its rows, sort ranks, search copies, the driver's blocks) goes back to the system,
+    // so a workstation that opens the big lists now and then stays near its idle size.
+    if (large) malloc_trim(0);
 }
 
 // --- Reading in the background ----------------------------------------------------------------
@@ -494,8 +504,8 @@ int Dataset::currentRow() const {
 }
 
 void Dataset::setFilter(const QString& filterText) {
-    waitForLoad();
     filter::Expression e = filter::Expression::parse(filterText);
+    if (m_data && m_filtered) waitForLoad();
     if (m_data && m_filtered) {
         e.bind(m_data->table);
         std::vector<uint8_t> mask = e.evaluate(m_data->table);
@@ -512,8 +522,8 @@ void Dataset::setFilter(const QString& filterText) {
 }
 
 void Dataset::setFiltered(bool on) {
-    waitForLoad();
     if (on == m_filtered) return;
+    waitForLoad();
     if (!m_data) {
         m_filtered = on;
         return;

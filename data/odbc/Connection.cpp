@@ -31,7 +31,7 @@ void setHook(Hook hook) {
 }
 
 void reach(Connection& connection, Point point) {
-    if (hookSet) (*hookSlot())(connection, point);
+    if (hookSet && connection.reachesTestingPoints()) (*hookSlot())(connection, point);
 }
 
 }  // namespace testing

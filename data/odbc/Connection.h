@@ -91,6 +91,11 @@ public:
     Companion* companion() const { return m_companion.get(); }
     void setCompanion(std::unique_ptr<Companion> companion) { m_companion = std::move(companion); }
 
+    // The testing hook below sees this connection's points (not those of a link that works on a
+    // thread of its own, whose points would interleave with the action's at random).
+    bool reachesTestingPoints() const { return m_testingPoints; }
+    void setReachesTestingPoints(bool on) { m_testingPoints = on; }
+
     // Driver handle for Statement; opaque to everybody else.
     void* handle() const {
         awaitOpening();
@@ -125,6 +130,7 @@ private:
     qint64 m_sessionSeenAt = 0;
     QString m_connectionString;
     bool m_open = false;
+    bool m_testingPoints = true;
     bool m_inTransaction = false;
     bool m_failed = false;
     bool m_lost = false;

@@ -98,6 +98,9 @@ CREATE TABLE stk_stocks.stk_move (
     s_user varchar(254) NOT NULL DEFAULT session_user
 );
 CREATE INDEX stk_move_stock ON stk_stocks.stk_move (id_stock, d_date);
+-- The journal window lists every movement oldest first: read through a cursor, its first screen
+-- comes from this index at once instead of after a sort of the whole journal.
+CREATE INDEX stk_move_date ON stk_stocks.stk_move (d_date);
 
 -- Purchase requests. state 0 being drawn up, 1 released to purchasing, 2 goods received.
 -- is_ai 1 marks a request opened automatically by the material reserve; such a request starts

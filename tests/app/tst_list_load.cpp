@@ -96,6 +96,8 @@ void TestListLoad::initTestCase() {
     m_db = std::make_unique<TestDb>();
     m_db->exec(QString::fromUtf8(kLongSql));
     m_conn.open(m_db->connectionString());
+    // As after a login: the reader's own link stands before the first list opens.
+    QTRY_VERIFY(BackgroundReader::of(m_conn).isConnected());
 }
 
 TestListLoad::Shown TestListLoad::show(const QString& sql) {

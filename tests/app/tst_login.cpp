@@ -208,7 +208,8 @@ private slots:
         QCOMPARE(
             m_db->scalar(
                 QStringLiteral(
-                    "select count(*) from pg_stat_activity where usename='%1' and datname='%2'")
+                    "select count(*) from pg_stat_activity where usename='%1' and datname='%2' "
+                    "and application_name <> 'orvel list reader'")
                     .arg(QString::fromLatin1(stored), m_db->name())),
             QStringLiteral("1"));
     }

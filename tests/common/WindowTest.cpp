@@ -13,8 +13,12 @@ void WindowTest::installSeams() {
         if (m_onBox) m_onBox(m);
         return m.buttons == MsgButtons::YesNo ? m_answer : QMessageBox::Ok;
     });
-    FormBase::setModalHook(
-        [this](FormBase* w) { return m_drive ? m_drive(w) : int(QDialog::Rejected); });
+    FormBase::setModalHook([this](FormBase* w) {
+        // The test acts as a user who looks at the window once its lists are in.
+        for (DbGrid* grid : w->findChildren<DbGrid*>())
+            if (grid->dataset()) grid->dataset()->waitForLoad();
+        return m_drive ? m_drive(w) : int(QDialog::Rejected);
+    });
     userwait::setViolationHandler(
         [](const QString& violation) { QTest::qFail(qPrintable(violation), __FILE__, __LINE__); });
     DataModule6 = new TDataModule6;

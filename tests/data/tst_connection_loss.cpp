@@ -17,6 +17,7 @@
 #include "app/forms.h"
 #include "common/LinkCutter.h"
 #include "common/TestDb.h"
+#include "data/BackgroundLoad.h"
 #include "data/Command.h"
 #include "data/ConnectionStrings.h"
 #include "data/DataModule.h"
@@ -397,6 +398,8 @@ void TestConnectionLoss::listWindowReadGoesSilent() {
     createWindows();
     setShortLimit();
     DataModule6->reconnect(viaCutter());
+    // The reader of long lists has its own link through the relay, silent as well.
+    QTRY_VERIFY(BackgroundReader::of(DataModule6->ADO_DB).isConnected());
     int shownRows = -1;
     FormBase::setModalHook([&](FormBase* window) {
         if (window == Form30) shownRows = DataModule6->department.recordCount();

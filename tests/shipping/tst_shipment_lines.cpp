@@ -245,24 +245,26 @@ private slots:
         QCOMPARE(shipEnabled, stillOpen);
     }
 
-    // Line 15 shipped, and the list cannot be read back (the server cancels the read): the
-    // user is told and the program goes on, the line shipped.
+    // Line 15 shipped, and the list cannot be read back (a table it reads is gone the moment
+    // the shipment is committed): the user is told once and the program goes on, the line
+    // shipped.
     void listNotReadBackAfterShipping() {
-        bool committed = false;
+        bool renamed = false;
         odbc::testing::setHook([&](odbc::Connection&, odbc::testing::Point point) {
-            if (point == odbc::testing::Point::AfterCommit) {
-                committed = true;
-            } else if (point == odbc::testing::Point::Statement && committed) {
-                committed = false;
-                throw DbError(QStringLiteral("canceling statement"), QStringLiteral("57014"));
-            }
+            if (point != odbc::testing::Point::AfterCommit || renamed) return;
+            renamed = true;
+            m_db->exec(QStringLiteral("alter table cmn_msm.msm rename to msm_gone"));
         });
-        const auto unhook = qScopeGuard([] { odbc::testing::setHook({}); });
+        const auto unhook = qScopeGuard([&] {
+            odbc::testing::setHook({});
+            if (renamed) m_db->exec(QStringLiteral("alter table cmn_msm.msm_gone rename to msm"));
+        });
         inLinesOf(2, true, [] {
             QVERIFY(lines().locate(QStringLiteral("id"), 15));
             click(Form69, "Button5");
         });
-        QCOMPARE(boxTexts(), QStringList{QStringLiteral("canceling statement")});
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts()[0].contains(QStringLiteral("cmn_msm.msm")), qPrintable(boxTexts()[0]));
         QCOMPARE(afterShipping(), QStringLiteral("1/f 0/0 5 0 1"));
     }
 
