@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QDebug>
 #include <QLibraryInfo>
@@ -29,7 +31,17 @@ bool loadQtTranslations() {
     return true;
 }
 
+void returnFreedMemory() {
+    // Left to itself, glibc raises both thresholds to the size of the largest block freed so far
+    // (up to 32 MB and twice that), and from then on keeps that much free memory at the top of
+    // every thread's heap. Fixed, a list's large arrays get blocks of their own that are handed
+    // back when freed, and free heap tops are given back past 1 MB.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+}
+
 int startClient(QApplication& app) {
+    returnFreedMemory();
     // The icons live in the static library; they are registered here, not by the linker.
     Q_INIT_RESOURCE(resources);
     // Russian whatever the workstation's locale: dates dd.MM.yyyy, decimal comma in boxes.

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/Startup.h"
 #include "bench/BenchServer.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
@@ -120,6 +121,7 @@ Open openWhole(ListWindow& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    returnFreedMemory();  // as the client does at start
     QApplication app(argc, argv);
     const BenchServer server;
     const QString query = env("ORVEL_BENCH_QUERY", "select 1");

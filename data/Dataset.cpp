@@ -299,15 +299,19 @@ void Dataset::close() {
     stopLoad();
     if (!m_data) return;
     const bool large = m_data->table.rows >= kLargeListRows;
+    dropRows();
+    // The C library keeps what a program frees for its next allocations; what a large list
+    // used (its rows, sort ranks, search copies, the driver's blocks) goes back to the system,
+    // so a workstation that opens the big lists now and then stays near its idle size.
+    if (large) malloc_trim(0);
+}
+
+void Dataset::dropRows() {
     emit aboutToReset();
     m_data.reset();
     m_cursor = -1;
     m_bof = m_eof = true;
     emit reset();
-    // The C library keeps what a program frees for its next allocations; what a large list
-    // used (its rows, sort ranks, search copies, the driver's blocks) goes back to the system,
-    // so a workstation that opens the big lists now and then stays near its idle size.
-    if (large) malloc_trim(0);
 }
 
 // --- Reading in the background ----------------------------------------------------------------
@@ -354,11 +358,7 @@ std::exception_ptr Dataset::absorb(LoadedBlocks& taken) {
         // of the query itself): the list is read again at once on the main link, which reports
         // an error as every open does.
         stopLoad();
-        emit aboutToReset();
-        m_data.reset();
-        m_cursor = -1;
-        m_bof = m_eof = true;
-        emit reset();
+        dropRows();
         try {
             install(readNow(m_loadSql));
         } catch (...) {
@@ -374,11 +374,7 @@ std::exception_ptr Dataset::absorb(LoadedBlocks& taken) {
             try {
                 applySettings(d);
             } catch (...) {
-                emit aboutToReset();
-                m_data.reset();
-                m_cursor = -1;
-                m_bof = m_eof = true;
-                emit reset();
+                dropRows();
                 return std::current_exception();
             }
             resetView(false);

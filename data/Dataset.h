@@ -153,6 +153,7 @@ private:
     bool heldBack() const;
     int visibleCount() const;
     void install(std::unique_ptr<Data> data);
+    void dropRows();  // closed: no rows, no columns
     void openInBackground(const QString& query);
     // Joins what the read delivered; a failure reads the list again at once on the main link
     // (which reports the error the usual way). Returns that error, if any, for the caller.
