@@ -26,11 +26,12 @@ namespace {
 
 constexpr int kRows = 60000;
 
-// Rows whose order and values are known: n, its text, a decimal, a date.
+// Rows whose order and values are known: n, its text, a decimal (null for every seventh row,
+// so that nulls fall across the joins of the blocks), a date.
 const char* kLongSql = R"sql(
 create table long_list (n integer primary key, caption text, amount numeric(18,2), day date);
 insert into long_list
-select g, 'Строка ' || g, g * 0.25, date '2020-01-01' + (g % 1000)
+select g, 'Строка ' || g, case when g % 7 <> 0 then g * 0.25 end, date '2020-01-01' + (g % 1000)
 from generate_series(1, 60000) g;
 analyze long_list;
 )sql";
@@ -169,14 +170,17 @@ void TestListLoad::wholeListWhereItIsNeeded() {
         ds.last();
         QCOMPARE(ds.field(QStringLiteral("n")).asInteger(), qint64(kRows));
     } else if (ask == QLatin1String("walk")) {
-        int seen = 0;
+        int seen = 0, misplacedNulls = 0;
         qint64 sum = 0;
         for (ds.first(); !ds.eof(); ds.next()) {
             ++seen;
-            sum += ds.field(QStringLiteral("n")).asInteger();
+            const qint64 n = ds.field(QStringLiteral("n")).asInteger();
+            sum += n;
+            if (ds.field(QStringLiteral("amount")).isNull() != (n % 7 == 0)) ++misplacedNulls;
         }
         QCOMPARE(seen, kRows);
         QCOMPARE(sum, qint64(kRows) * (kRows + 1) / 2);
+        QCOMPARE(misplacedNulls, 0);
     } else if (ask == QLatin1String("sort")) {
         ds.setSort(QStringLiteral("n DESC"));
         QCOMPARE(s.grid->model()->rowCount(), kRows);
