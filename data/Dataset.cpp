@@ -206,6 +206,9 @@ void Dataset::open() {
         throw DbError(QStringLiteral("Нет соединения с базой данных"), QStringLiteral("08003"));
     const QString sql = expandedSql();
     feedback::BusyScope wait;
+    // A main link known to be lost is reopened before any read on its own, wherever the rows
+    // then come from: the next action should not be the one to find it gone.
+    if (!m_connection->inTransaction()) m_connection->reopenIfLost();
     if (m_background && !m_connection->inTransaction() &&
         BackgroundReader::of(*m_connection).isConnected()) {
         const QString query = singleQuery(sql);
@@ -414,10 +417,20 @@ void Dataset::join(ColumnTable& block) {
     emit rowsAppended();
 }
 
+// Runs from the event loop, where no handler is there to catch: whatever the rows' arrival
+// sets off (a window reading its details on a broken link, say) is shown, never thrown on.
 void Dataset::arrived() {
     if (!m_load) return;
-    LoadedBlocks taken = m_load->take(0);
-    if (const std::exception_ptr failure = absorb(taken)) feedback::lateFailure(failure);
+    try {
+        LoadedBlocks taken = m_load->take(0);
+        if (const std::exception_ptr failure = absorb(taken)) feedback::lateFailure(failure);
+    } catch (...) {
+        feedback::lateFailure(std::current_exception());
+        // The blocks that arrived with it are still queued: they join on the next turn.
+        if (m_load)
+            QMetaObject::invokeMethod(
+                this, [this] { arrived(); }, Qt::QueuedConnection);
+    }
 }
 
 void Dataset::stopLoad() {
@@ -427,12 +440,15 @@ void Dataset::stopLoad() {
     m_load.reset();
 }
 
+// A wait never throws: it runs wherever the rows are asked for, a scope guard's destructor
+// among them. A read that failed for good is shown once, and the list is then closed, as empty
+// as after close().
 void Dataset::finishLoad() {
     if (!m_load) return;
     feedback::BusyScope wait;
     while (m_load) {
         LoadedBlocks taken = m_load->take(-1);
-        if (const std::exception_ptr failure = absorb(taken)) std::rethrow_exception(failure);
+        if (const std::exception_ptr failure = absorb(taken)) feedback::lateFailure(failure);
     }
 }
 
@@ -445,7 +461,7 @@ void Dataset::awaitColumns() const {
     feedback::BusyScope wait;
     while (self->m_load && self->m_data && self->m_data->table.columns.empty()) {
         LoadedBlocks taken = self->m_load->take(-1);
-        if (const std::exception_ptr failure = self->absorb(taken)) std::rethrow_exception(failure);
+        if (const std::exception_ptr failure = self->absorb(taken)) feedback::lateFailure(failure);
     }
 }
 

@@ -53,7 +53,8 @@ private:
 // on. Its rows are visible as they arrive (or, with a filter or sort in force, once all are in);
 // whatever needs the whole list (the record count, moving to the last row or past the rows
 // there, locate, filter, sort) first waits for the rest, with the busy pointer. Reading a field
-// waits for the first block. A close ends the read.
+// waits for the first block. A close ends the read. A read that fails for good is shown once
+// and leaves the list closed.
 //
 // Filter text: comparisons joined by and/or (and binds tighter), parentheses, not:
 //   s_caption like 'ab%'   marka like '%x%'   count>0 or reserve>0   id=5   s_x<>'a''b'
@@ -83,8 +84,9 @@ public:
     void setLoadsInBackground(bool on) { m_background = on; }
     // Rows are still arriving.
     bool isLoading() const;
-    // Waits for the rest of a list being read; a failure of the read is thrown (DbError) and
-    // leaves the dataset closed.
+    // Waits for the rest of a list being read. Never throws (it runs in scope guards too): a
+    // read that failed for good is shown through feedback::lateFailure and leaves the dataset
+    // closed.
     void waitForLoad() const;
     // The visible rows there now, without waiting (what a grid shows during the load).
     int loadedRecordCount() const;

@@ -17,7 +17,6 @@
 #include "data/DbError.h"
 #include "data/Feedback.h"
 #include "data/odbc/Connection.h"
-#include "ui/BusyPointer.h"
 #include "ui/DatasetModel.h"
 #include "ui/DbGrid.h"
 #include "ui/Messages.h"
@@ -74,6 +73,7 @@ private slots:
     void wholeListWhereItIsNeeded();
     void closeAndReopenDuringTheRead();
     void failureReportedOnce();
+    void arrivalSetsOffAnError();
     void shortListOpensWhole();
     void notACursorQuery();
     void singleQueryTexts_data();
@@ -93,7 +93,6 @@ private:
 };
 
 void TestListLoad::initTestCase() {
-    installDataFeedback();
     m_db = std::make_unique<TestDb>();
     m_db->exec(QString::fromUtf8(kLongSql));
     m_conn.open(m_db->connectionString());
@@ -242,6 +241,33 @@ void TestListLoad::failureReportedOnce() {
              qPrintable(rec.errors[0]));
     QVERIFY(!s.ds->isOpen());
     QCOMPARE(s.grid->model()->rowCount(), 0);
+
+    // Asked for the whole list meanwhile (from a scope guard's destructor, say), the wait does
+    // not throw: the error is shown once and the list is as after a close.
+    rec.errors.clear();
+    s.ds->open();
+    QVERIFY(s.ds->isLoading());
+    QCOMPARE(s.ds->recordCount(), 0);
+    QCOMPARE(rec.errors.size(), 1);
+    QVERIFY(!s.ds->isOpen());
+}
+
+// What the rows' arrival sets off in a window may fail (a detail read on a broken link): it is
+// shown once, not thrown into the event loop, and the rest of the list still comes.
+void TestListLoad::arrivalSetsOffAnError() {
+    Recorder rec;
+    Shown s = show(slowSql(20));
+    QVERIFY(s.ds->isLoading());
+    bool thrown = false;
+    QObject::connect(s.ds.get(), &Dataset::rowsAppended, s.ds.get(), [&] {
+        if (thrown) return;
+        thrown = true;
+        throw DbError(QStringLiteral("Подробности строки не прочитаны"), QStringLiteral("08006"));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!s.ds->isLoading(), 30000);
+    QVERIFY(thrown);
+    QCOMPARE(rec.errors.size(), 1);
+    QCOMPARE(s.grid->model()->rowCount(), kRows);
 }
 
 // A list that comes whole at once opens as before: complete when open() returns, one reset.
