@@ -34,7 +34,8 @@ CREATE TABLE adm_history.change_log (
 CREATE INDEX change_log_row ON adm_history.change_log (table_name, row_key);
 
 -- Writes the history of one statement from its transition tables: one set-based insert per
--- statement, whatever the number of rows. The argument is the table's key column (none for a
+-- statement, whatever the number of rows; each row is turned into jsonb once (the fences keep
+-- the planner from doing it again for every column compared). The argument is the table's key column (none for a
 -- table without a primary key). An UPDATE pairs old and new rows by that key; a row whose key
 -- itself changed is recorded as its old row leaving and its new row arriving, so changing a key
 -- cannot hide a change. Runs with the owner's rights: nobody else may write the history.
@@ -50,21 +51,23 @@ BEGIN
     IF TG_OP = 'INSERT' THEN
         INSERT INTO adm_history.change_log (schema_name, table_name, row_key, action, new_values)
         SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, r.j ->> key_column, 'INSERT', jsonb_strip_nulls(r.j)
-          FROM (SELECT to_jsonb(n) AS j FROM n) r;
+          FROM (SELECT to_jsonb(n) AS j FROM n OFFSET 0) r;
     ELSIF TG_OP = 'DELETE' THEN
         INSERT INTO adm_history.change_log (schema_name, table_name, row_key, action, old_values)
         SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, r.j ->> key_column, 'DELETE', jsonb_strip_nulls(r.j)
-          FROM (SELECT to_jsonb(o) AS j FROM o) r;
+          FROM (SELECT to_jsonb(o) AS j FROM o OFFSET 0) r;
     ELSIF TG_OP = 'UPDATE' THEN
         INSERT INTO adm_history.change_log
                (schema_name, table_name, row_key, action, old_values, new_values)
+        WITH a AS MATERIALIZED (SELECT to_jsonb(o) AS j FROM o),
+             b AS MATERIALIZED (SELECT to_jsonb(n) AS j FROM n)
         SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, coalesce(a.j, b.j) ->> key_column, 'UPDATE',
                CASE WHEN b.j IS NULL THEN jsonb_strip_nulls(a.j)
                     WHEN a.j IS NOT NULL THEN d.old_values END,
                CASE WHEN a.j IS NULL THEN jsonb_strip_nulls(b.j)
                     WHEN b.j IS NOT NULL THEN d.new_values END
-          FROM (SELECT to_jsonb(o) AS j FROM o) a
-          FULL JOIN (SELECT to_jsonb(n) AS j FROM n) b ON b.j -> key_column = a.j -> key_column
+          FROM a
+          FULL JOIN b ON b.j -> key_column = a.j -> key_column
           LEFT JOIN LATERAL (
                 SELECT jsonb_object_agg(e.key, e.value) AS old_values,
                        jsonb_object_agg(e.key, b.j -> e.key) AS new_values

@@ -107,12 +107,13 @@ private:
 };
 
 // Every table of the plant's schemas as text, one entry per table: its rows sorted, timestamp
-// columns left out (they hold the moment of writing, which differs between two runs).
+// and transaction-id columns left out (they hold the moment and the transaction of writing,
+// which differ between two runs).
 QString snapshotQuery(const Session& s) {
     const QStringList tables = s.rows(QStringLiteral(
         "select quote_ident(c.table_schema) || '.' || quote_ident(c.table_name), "
         "coalesce(string_agg(quote_literal(c.column_name), ',') filter (where c.data_type like "
-        "'timestamp%'), '') from information_schema.columns c join information_schema.tables t "
+        "'timestamp%' or c.udt_name = 'xid8'), '') from information_schema.columns c join information_schema.tables t "
         "using (table_schema, table_name) where t.table_type = 'BASE TABLE' and c.table_schema "
         "not in ('pg_catalog', 'information_schema') group by 1 order by 1"));
     QStringList parts;
