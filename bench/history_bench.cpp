@@ -49,13 +49,15 @@ qint64 idOf(odbc::Connection& db, const QString& sql, const Params& params = Par
 void runBatch(odbc::Connection& db) {
     const QDate today = QDate::currentDate();
 
-    const Result<qint64> order = warehouse::addReceiptOrder(db, {today, QStringLiteral("17"), 4, 10});
+    const Result<qint64> order =
+        warehouse::addReceiptOrder(db, {today, QStringLiteral("17"), 4, 10});
     require(order, "receipt order");
     require(warehouse::addReceiptLine(db, order.value, 101, 1, Decimal(100), Decimal(90)),
             "receipt line");
     require(warehouse::acceptReceiptLine(
-                db, idOf(db, QStringLiteral("select id from stk_stocks.spec_in where "
-                                            "id_stock_in=:order"),
+                db, idOf(db,
+                         QStringLiteral("select id from stk_stocks.spec_in where "
+                                        "id_stock_in=:order"),
                          Params().id("order", order.value))),
             "receipt");
 
@@ -123,8 +125,9 @@ class OwnerSession {
 public:
     explicit OwnerSession(const BenchServer& server) {
         const QByteArray info =
-            QStringLiteral("host=%1 port=%2 dbname=%3 user=postgres "
-                           "options='-c client_min_messages=warning -c role=orvel_owner'")
+            QStringLiteral(
+                "host=%1 port=%2 dbname=%3 user=postgres "
+                "options='-c client_min_messages=warning -c role=orvel_owner'")
                 .arg(env("ORVEL_BENCH_PGSOCKET", "/tmp"), server.port, server.database)
                 .toUtf8();
         m_conn = PQconnectdb(info.constData());

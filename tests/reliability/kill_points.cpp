@@ -113,7 +113,8 @@ QString snapshotQuery(const Session& s) {
     const QStringList tables = s.rows(QStringLiteral(
         "select quote_ident(c.table_schema) || '.' || quote_ident(c.table_name), "
         "coalesce(string_agg(quote_literal(c.column_name), ',') filter (where c.data_type like "
-        "'timestamp%' or c.udt_name = 'xid8'), '') from information_schema.columns c join information_schema.tables t "
+        "'timestamp%' or c.udt_name = 'xid8'), '') from information_schema.columns c join "
+        "information_schema.tables t "
         "using (table_schema, table_name) where t.table_type = 'BASE TABLE' and c.table_schema "
         "not in ('pg_catalog', 'information_schema') group by 1 order by 1"));
     QStringList parts;
