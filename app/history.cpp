@@ -11,7 +11,8 @@ namespace {
 
 // One row per field of every change of the document's row and of its lines' rows. A line is
 // known by the parent field its inserts, deletes and moves recorded, so lines deleted since
-// show too. The titles come as one jsonb text: {"table": {"column": "title"}}.
+// show too. The titles come as one jsonb text: {"table": {"column": "title"}}. Numbers show
+// without the zeros their column's scale pads them with (90, not 90.0000).
 const QString changesSql = QStringLiteral(
     "select h.id, h.changed_at::timestamp(0) as changed_at, h.login, "
     "case h.action when 'INSERT' then 'Добавление' when 'UPDATE' then 'Изменение' "
@@ -20,7 +21,12 @@ const QString changesSql = QStringLiteral(
     "else :line_caption end || ' ' || h.row_key as record, "
     "coalesce(cast(:titles as jsonb) -> (h.schema_name || '.' || h.table_name) ->> f.field, "
     "f.field) as field, "
-    "h.old_values ->> f.field as old_value, h.new_values ->> f.field as new_value "
+    "case when jsonb_typeof(h.old_values -> f.field) = 'number' then "
+    "trim_scale((h.old_values ->> f.field)::numeric)::text else h.old_values ->> f.field end "
+    "as old_value, "
+    "case when jsonb_typeof(h.new_values -> f.field) = 'number' then "
+    "trim_scale((h.new_values ->> f.field)::numeric)::text else h.new_values ->> f.field end "
+    "as new_value "
     "from adm_history.change_log h "
     "cross join lateral jsonb_object_keys(coalesce(h.old_values, '{}') || "
     "coalesce(h.new_values, '{}')) as f(field) "
