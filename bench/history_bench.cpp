@@ -25,7 +25,6 @@
 #include "plant/reservation.h"
 #include "plant/shipping.h"
 #include "plant/shopfloor.h"
-#include "plant/stock.h"
 #include "plant/warehouse.h"
 
 namespace {
@@ -113,10 +112,10 @@ void runBatch(odbc::Connection& db) {
     require(goods, "shipment line");
     require(shipping::shipLine(db, goods.value, false).value.lineShipped, "shipment");
 
-    require(stock::transfer(db,
-                            idOf(db, QStringLiteral("select id from stk_stocks.stock where "
-                                                    "id_stock=10 and id_ii=101 and id_ral=0")),
-                            12, Decimal(1)),
+    require(warehouse::transfer(db,
+                                idOf(db, QStringLiteral("select id from stk_stocks.stock where "
+                                                        "id_stock=10 and id_ii=101 and id_ral=0")),
+                                12, Decimal(1)),
             "transfer");
 }
 

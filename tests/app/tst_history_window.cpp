@@ -12,7 +12,7 @@
 #include "reference/items.h"
 #include "ui/DbGrid.h"
 
-class TestHistory : public WindowTest {
+class TestHistoryWindow : public WindowTest {
     Q_OBJECT
 
     // The rows the history window shows, "action|record|field|from|to", top first.
@@ -133,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistory)
-#include "tst_history.moc"
+QTEST_MAIN(TestHistoryWindow)
+#include "tst_history_window.moc"
