@@ -59,20 +59,20 @@ BEGIN
     ELSIF TG_OP = 'UPDATE' THEN
         INSERT INTO adm_history.change_log
                (schema_name, table_name, row_key, action, old_values, new_values)
-        WITH a AS MATERIALIZED (SELECT to_jsonb(o) AS j FROM o),
-             b AS MATERIALIZED (SELECT to_jsonb(n) AS j FROM n)
         SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, coalesce(a.j, b.j) ->> key_column, 'UPDATE',
                CASE WHEN b.j IS NULL THEN jsonb_strip_nulls(a.j)
                     WHEN a.j IS NOT NULL THEN d.old_values END,
                CASE WHEN a.j IS NULL THEN jsonb_strip_nulls(b.j)
                     WHEN b.j IS NOT NULL THEN d.new_values END
-          FROM a
-          FULL JOIN b ON b.j -> key_column = a.j -> key_column
+          FROM (SELECT to_jsonb(o) AS j FROM o OFFSET 0) a
+          FULL JOIN (SELECT to_jsonb(n) AS j FROM n OFFSET 0) b
+                 ON b.j -> key_column = a.j -> key_column
           LEFT JOIN LATERAL (
                 SELECT jsonb_object_agg(e.key, e.value) AS old_values,
                        jsonb_object_agg(e.key, b.j -> e.key) AS new_values
                   FROM jsonb_each(a.j) e
-                 WHERE e.value IS DISTINCT FROM b.j -> e.key) d ON a.j IS NOT NULL AND b.j IS NOT NULL
+                 WHERE e.value IS DISTINCT FROM b.j -> e.key) d
+                 ON a.j IS NOT NULL AND b.j IS NOT NULL
          WHERE a.j IS NULL OR b.j IS NULL OR d.old_values IS NOT NULL;
     ELSE
         INSERT INTO adm_history.change_log (schema_name, table_name, action)
