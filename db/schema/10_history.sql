@@ -34,11 +34,12 @@ CREATE TABLE adm_history.change_log (
 CREATE INDEX change_log_row ON adm_history.change_log (table_name, row_key);
 
 -- Writes the history of one statement from its transition tables: one set-based insert per
--- statement, whatever the number of rows; each row is turned into jsonb once (the fences keep
--- the planner from doing it again for every column compared). The argument is the table's key column (none for a
--- table without a primary key). An UPDATE pairs old and new rows by that key; a row whose key
--- itself changed is recorded as its old row leaving and its new row arriving, so changing a key
--- cannot hide a change. Runs with the owner's rights: nobody else may write the history.
+-- statement, whatever the number of rows; each row is turned into jsonb once (the OFFSET 0
+-- fences keep the planner from doing it again for every column compared). The argument is the
+-- table's key column (none for a table without a primary key). An UPDATE pairs old and new rows
+-- by that key; a row whose key itself changed is recorded as its old row leaving and its new row
+-- arriving, so changing a key cannot hide a change. Runs with the owner's rights: nobody else
+-- may write the history.
 CREATE FUNCTION adm_history.record_change()
 RETURNS trigger
 LANGUAGE plpgsql
