@@ -42,9 +42,10 @@ qint64 idOf(odbc::Connection& db, const QString& sql, const Params& params = Par
     return rows.id(0, QStringLiteral("id"));
 }
 
-// The batch, on the demo plant: 10 adjustable supports (405) from strip (104) of the raw
-// warehouse (10) through cutting, drilling and assembly, received into finished goods (13) and
-// shipped; 100 sheets (101) bought and received; one sheet moved to the blanks warehouse (12).
+// The batch, on the demo plant: 100 sheets (101) and the 6 of strip (104) the batch uses bought
+// and received into the raw warehouse (10), so that any number of batches finds its material;
+// 10 adjustable supports (405) made of that strip through cutting, drilling and assembly,
+// received into finished goods (13) and shipped; one sheet moved to the blanks warehouse (12).
 void runBatch(odbc::Connection& db) {
     const QDate today = QDate::currentDate();
 
@@ -53,12 +54,13 @@ void runBatch(odbc::Connection& db) {
     require(order, "receipt order");
     require(warehouse::addReceiptLine(db, order.value, 101, 1, Decimal(100), Decimal(90)),
             "receipt line");
-    require(warehouse::acceptReceiptLine(
-                db, idOf(db,
-                         QStringLiteral("select id from stk_stocks.spec_in where "
-                                        "id_stock_in=:order"),
-                         Params().id("order", order.value))),
-            "receipt");
+    require(warehouse::addReceiptLine(db, order.value, 104, 1, Decimal(6), Decimal(96)),
+            "receipt line");
+    const Rows received = Rows::select(
+        db, QStringLiteral("select id from stk_stocks.spec_in where id_stock_in=:order"),
+        Params().id("order", order.value));
+    for (int i = 0; i < received.count(); ++i)
+        require(warehouse::acceptReceiptLine(db, received.id(i, QStringLiteral("id"))), "receipt");
 
     const Result<qint64> request = production::addRequest(db, {3, 3, today, today.addDays(7)});
     require(request, "request");
@@ -166,26 +168,24 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     BenchServer server;
     server.database = env("ORVEL_BENCH_HISTORY_DB", "orvel_history");
-    const int reps = env("ORVEL_BENCH_REPS", "5").toInt();
+    const int reps = env("ORVEL_BENCH_HISTORY_REPS", "15").toInt();
 
     try {
         OwnerSession owner(server);
         odbc::Connection db;
         db.open(server.odbc());
         qint64 best[2] = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
-        // Turning the triggers on or off alters every table, which sends the server's plans
-        // back to planning; a workstation never sees that, so each phase starts with a batch
-        // that is not measured, then its measured ones. Two rounds of both phases.
-        for (int round = 0; round < 2; ++round)
-            for (int on = 1; on >= 0; --on) {
+        // On and off alternate batch by batch, the order swapped every round, so that whatever
+        // else the machine does falls on both alike; each batch follows a switch, which costs
+        // both the same. The first round warms the server and is not counted.
+        for (int round = 0; round <= reps; ++round)
+            for (int i = 0; i < 2; ++i) {
+                const int on = (round + i) % 2;
                 owner.historyOn(on);
+                QElapsedTimer t;
+                t.start();
                 runBatch(db);
-                for (int i = 0; i < reps; ++i) {
-                    QElapsedTimer t;
-                    t.start();
-                    runBatch(db);
-                    best[on] = std::min(best[on], t.nsecsElapsed());
-                }
+                if (round > 0) best[on] = std::min(best[on], t.nsecsElapsed());
             }
         owner.historyOn(true);
 
