@@ -1,9 +1,9 @@
 // What the history of changes costs the plant's writing actions: a fixed batch of them (a
 // bought material received, a request line's material reserved and issued, the work on every
 // step recorded, the goods received from production and shipped, a transfer) timed with the
-// history's triggers on and, in the same run on the same database, with the owner having turned
-// them off; best of several batches each, alternating. bench/run loads the demo plant into a
-// database of its own for this and prints "history_write_overhead".
+// history's triggers on and, in the same run, with the owner having turned them off in a second
+// copy of the same database; best of several batches each, alternating. bench/run loads the
+// demo plant into the two databases and prints "history_write_overhead".
 
 #include <libpq-fe.h>
 
@@ -138,9 +138,12 @@ public:
     OwnerSession(const OwnerSession&) = delete;
     OwnerSession& operator=(const OwnerSession&) = delete;
 
-    // Every trigger of the history, on every watched table, enabled or disabled.
-    void historyOn(bool on) {
-        exec(on ? toggleSql("enable").constData() : toggleSql("disable").constData());
+    // Every trigger of the history, on every watched table, disabled.
+    void historyOff() {
+        exec(
+            "do $$ declare t record; begin for t in select tgrelid::regclass as rel, tgname "
+            "from pg_trigger where tgname like 'history\\_%' and not tgisinternal loop execute "
+            "format('alter table %s disable trigger %I', t.rel, t.tgname); end loop; end $$");
     }
     void exec(const char* sql) {
         PGresult* r = PQexec(m_conn, sql);
@@ -151,14 +154,6 @@ public:
     }
 
 private:
-    static QByteArray toggleSql(const char* how) {
-        return QByteArray(
-                   "do $$ declare t record; begin for t in select tgrelid::regclass as rel, "
-                   "tgname from pg_trigger where tgname like 'history\\_%' and not tgisinternal "
-                   "loop execute format('alter table %s ") +
-               how + " trigger %I', t.rel, t.tgname); end loop; end $$";
-    }
-
     PGconn* m_conn = nullptr;
 };
 
@@ -166,28 +161,31 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    BenchServer server;
-    server.database = env("ORVEL_BENCH_HISTORY_DB", "orvel_history");
+    // Two copies of the same demo plant: the history on in the first, turned off by the owner
+    // in the second.
+    BenchServer on, off;
+    on.database = env("ORVEL_BENCH_HISTORY_DB", "orvel_history");
+    off.database = env("ORVEL_BENCH_HISTORY_OFF_DB", "orvel_history_off");
     const int reps = env("ORVEL_BENCH_HISTORY_REPS", "15").toInt();
 
     try {
-        OwnerSession owner(server);
-        odbc::Connection db;
-        db.open(server.odbc());
+        OwnerSession(off).historyOff();
+        odbc::Connection db[2];
+        db[0].open(off.odbc());
+        db[1].open(on.odbc());
         qint64 best[2] = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
-        // On and off alternate batch by batch, the order swapped every round, so that whatever
-        // else the machine does falls on both alike; each batch follows a switch, which costs
-        // both the same. The first round warms the server and is not counted.
+        // The two alternate batch by batch, the order swapped every round, so that whatever
+        // else the machine does falls on both alike. Nothing is switched between batches: an
+        // altered table sends every plan of its triggers back to planning, which a workstation
+        // never sees. The first round warms both servers' sessions and is not counted.
         for (int round = 0; round <= reps; ++round)
             for (int i = 0; i < 2; ++i) {
-                const int on = (round + i) % 2;
-                owner.historyOn(on);
+                const int history = (round + i) % 2;
                 QElapsedTimer t;
                 t.start();
-                runBatch(db);
-                if (round > 0) best[on] = std::min(best[on], t.nsecsElapsed());
+                runBatch(db[history]);
+                if (round > 0) best[history] = std::min(best[history], t.nsecsElapsed());
             }
-        owner.historyOn(true);
 
         line("history_write_overhead", double(best[1]) / double(best[0]));
         line("history_batch_on_ms", double(best[1]) / 1e6, 1);
