@@ -59,6 +59,8 @@ TForm81::TForm81(QWidget* parent)
     setWindowTitle(QStringLiteral("История изменений"));
     m_changes.setObjectName(QStringLiteral("change_log"));
     m_changes.setSql(changesSql);
+    // Opened on its own the list is empty: no record is chosen.
+    choose({}, {}, {}, {});
 
     grid()->setColumns({{QStringLiteral("changed_at"), QStringLiteral("Когда")},
                         {QStringLiteral("login"), QStringLiteral("Кто")},
@@ -105,8 +107,21 @@ void TForm81::showDocument(const Table& document, const QString& key, const Tabl
 
 void TForm81::open(const Table& document, const QString& key, const Table& lines,
                    const QString& parentField) {
-    const auto release = qScopeGuard([this] { m_changes.close(); });
+    const auto release = qScopeGuard([this] {
+        m_changes.close();
+        choose({}, {}, {}, {});
+    });
     m_changes.close();
+    choose(document, key, lines, parentField);
+    m_changes.setFilter(QString());
+    m_changes.setSort(QString());
+    m_changes.open();
+    if (searchEdit()) searchEdit()->clear();
+    showModal();
+}
+
+void TForm81::choose(const Table& document, const QString& key, const Table& lines,
+                     const QString& parentField) {
     m_changes.setParam(QStringLiteral("schema"), schemaOf(document.name));
     m_changes.setParam(QStringLiteral("table"), nameOf(document.name));
     m_changes.setParam(QStringLiteral("key"), key);
@@ -116,9 +131,4 @@ void TForm81::open(const Table& document, const QString& key, const Table& lines
     m_changes.setParam(QStringLiteral("line_caption"), lines.recordCaption);
     m_changes.setParam(QStringLiteral("parent"), parentField);
     m_changes.setParam(QStringLiteral("titles"), titlesJson(document, lines));
-    m_changes.setFilter(QString());
-    m_changes.setSort(QString());
-    m_changes.open();
-    if (searchEdit()) searchEdit()->clear();
-    showModal();
 }

@@ -37,6 +37,9 @@ public:
 private:
     void open(const Table& document, const QString& key, const Table& lines,
               const QString& parentField);
+    // The list's parameters for these records; none chosen: an empty list.
+    void choose(const Table& document, const QString& key, const Table& lines,
+                const QString& parentField);
 
     Dataset m_changes;  // "change_log"
 };
