@@ -6,7 +6,7 @@
 #include "data/Dataset.h"
 #include "ui/ListForm.h"
 
-// История изменений (81)
+// История изменений
 // The history of changes the database keeps, for one row of a grid or for a document with its
 // lines: when, who, what was done to which record, which field, from what and to what; newest
 // first. Read only: the list's add, change and delete buttons are hidden.
