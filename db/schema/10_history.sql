@@ -37,9 +37,7 @@ CREATE INDEX change_log_row ON adm_history.change_log (table_name, row_key);
 -- statement, whatever the number of rows; each row is turned into jsonb once (the OFFSET 0
 -- fences keep the planner from doing it again for every column compared). The argument is the
 -- table's key column (none for a table without a primary key). An UPDATE pairs old and new rows
--- by that key; a row whose key itself changed is recorded as its old row leaving and its new row
--- arriving, so changing a key cannot hide a change. Runs with the owner's rights: nobody else
--- may write the history.
+-- by that key. Runs with the owner's rights: nobody else may write the history.
 CREATE FUNCTION adm_history.record_change()
 RETURNS trigger
 LANGUAGE plpgsql
@@ -57,24 +55,27 @@ BEGIN
         INSERT INTO adm_history.change_log (schema_name, table_name, row_key, action, old_values)
         SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, r.j ->> key_column, 'DELETE', jsonb_strip_nulls(r.j)
           FROM (SELECT to_jsonb(o) AS j FROM o OFFSET 0) r;
+    ELSIF TG_OP = 'UPDATE' AND key_column IS NULL THEN
+        -- Nothing pairs the rows of a table without a key: the old rows leave, the new arrive.
+        INSERT INTO adm_history.change_log (schema_name, table_name, action, old_values)
+        SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, 'UPDATE', jsonb_strip_nulls(to_jsonb(o)) FROM o;
+        INSERT INTO adm_history.change_log (schema_name, table_name, action, new_values)
+        SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, 'UPDATE', jsonb_strip_nulls(to_jsonb(n)) FROM n;
     ELSIF TG_OP = 'UPDATE' THEN
+        -- Rows whose key changed find no partner here; record_key_change has them.
         INSERT INTO adm_history.change_log
                (schema_name, table_name, row_key, action, old_values, new_values)
-        SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, coalesce(a.j, b.j) ->> key_column, 'UPDATE',
-               CASE WHEN b.j IS NULL THEN jsonb_strip_nulls(a.j)
-                    WHEN a.j IS NOT NULL THEN d.old_values END,
-               CASE WHEN a.j IS NULL THEN jsonb_strip_nulls(b.j)
-                    WHEN b.j IS NOT NULL THEN d.new_values END
+        SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, b.j ->> key_column, 'UPDATE', d.old_values,
+               d.new_values
           FROM (SELECT to_jsonb(o) AS j FROM o OFFSET 0) a
-          FULL JOIN (SELECT to_jsonb(n) AS j FROM n OFFSET 0) b
-                 ON b.j -> key_column = a.j -> key_column
-          LEFT JOIN LATERAL (
+          JOIN (SELECT to_jsonb(n) AS j FROM n OFFSET 0) b
+            ON b.j -> key_column = a.j -> key_column
+         CROSS JOIN LATERAL (
                 SELECT jsonb_object_agg(e.key, e.value) AS old_values,
                        jsonb_object_agg(e.key, b.j -> e.key) AS new_values
                   FROM jsonb_each(a.j) e
                  WHERE e.value IS DISTINCT FROM b.j -> e.key) d
-                 ON a.j IS NOT NULL AND b.j IS NOT NULL
-         WHERE a.j IS NULL OR b.j IS NULL OR d.old_values IS NOT NULL;
+         WHERE d.old_values IS NOT NULL;
     ELSE
         INSERT INTO adm_history.change_log (schema_name, table_name, action)
         VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, 'TRUNCATE');
@@ -84,9 +85,31 @@ END
 $$;
 REVOKE ALL ON FUNCTION adm_history.record_change() FROM PUBLIC;
 
+-- A row whose key itself changed: recorded as its old row leaving and its new row arriving, so
+-- that changing a key cannot hide a change. A row trigger that fires only when the key is set
+-- and differs, so the plant's ordinary updates never pay for it.
+CREATE FUNCTION adm_history.record_key_change()
+RETURNS trigger
+LANGUAGE plpgsql
+SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    a jsonb := to_jsonb(OLD);
+    b jsonb := to_jsonb(NEW);
+BEGIN
+    INSERT INTO adm_history.change_log (schema_name, table_name, row_key, action, old_values)
+    VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, a ->> TG_ARGV[0], 'UPDATE', jsonb_strip_nulls(a));
+    INSERT INTO adm_history.change_log (schema_name, table_name, row_key, action, new_values)
+    VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, b ->> TG_ARGV[0], 'UPDATE', jsonb_strip_nulls(b));
+    RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION adm_history.record_key_change() FROM PUBLIC;
+
 -- Puts a table under watch: statement triggers for each kind of change (a trigger with
--- transition tables serves one event only). A table made later is watched by calling this as
--- the owner.
+-- transition tables serves one event only), and the row trigger of a changed key. A table made
+-- later is watched by calling this as the owner.
 CREATE FUNCTION adm_history.watch(tbl regclass, with_inserts boolean DEFAULT true)
 RETURNS void
 LANGUAGE plpgsql
@@ -104,6 +127,10 @@ BEGIN
     -- A key of several columns is not recorded: such a table counts as one without a key.
     IF cardinality(key_columns) = 1 THEN
         arg := quote_literal(key_columns[1]);
+        EXECUTE format('CREATE TRIGGER history_key AFTER UPDATE OF %I ON %s FOR EACH ROW'
+                       ' WHEN (OLD.%I IS DISTINCT FROM NEW.%I)'
+                       ' EXECUTE FUNCTION adm_history.record_key_change(%s)',
+                       key_columns[1], tbl, key_columns[1], key_columns[1], arg);
     END IF;
     IF with_inserts THEN
         EXECUTE format('CREATE TRIGGER history_insert AFTER INSERT ON %s REFERENCING NEW TABLE AS n'
