@@ -2,6 +2,7 @@
 
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
+#include "app/history.h"
 #include "production/current_production.h"
 #include "production/demand.h"
 #include "production/requests.h"
@@ -25,6 +26,7 @@
 #include "shopfloor/time_grids.h"
 #include "shopfloor/time_sheet.h"
 #include "shopfloor/work_record.h"
+#include "ui/DbGrid.h"
 #include "warehouse/finished_goods.h"
 #include "warehouse/issue.h"
 #include "warehouse/movements.h"
@@ -93,6 +95,7 @@ TForm303* Form303 = nullptr;
 TForm11* Form11 = nullptr;
 TForm45* Form45 = nullptr;
 TForm18* Form18 = nullptr;
+TForm81* Form81 = nullptr;
 
 void createForms() {
     createFirstForms();
@@ -165,4 +168,14 @@ void createRemainingForms() {
     Form73 = new TForm73;
     Form74 = new TForm74;
     Form78 = new TForm78;
+    // Not one of the plant's numbered screens of old: the history of changes, the next number.
+    Form81 = new TForm81;
+    installRowHistory();
+}
+
+void installRowHistory() {
+    DbGrid::setHistoryOpener(
+        [](const QString& table, const QString& key, const QList<GridColumn>& columns) {
+            Form81->showRow({table, QStringLiteral("Запись"), TForm81::titlesOf(columns)}, key);
+        });
 }

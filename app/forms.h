@@ -63,6 +63,7 @@ class TForm18;
 class TForm23;
 class TForm33;
 class TForm303;
+class TForm81;
 
 extern TForm1* Form1;
 extern TForm2* Form2;
@@ -123,6 +124,7 @@ extern TForm18* Form18;
 extern TForm23* Form23;
 extern TForm33* Form33;
 extern TForm303* Form303;
+extern TForm81* Form81;
 
 // Creates the main window (which creates the data module and the login window) and then the
 // remaining windows, all hidden.
@@ -132,3 +134,6 @@ void createForms();
 // nothing, so the login can make sure of them before it opens the main window).
 void createFirstForms();
 void createRemainingForms();
+// The grids' "История изменений" opens the history window (createRemainingForms does this;
+// tests that make their windows one by one call it themselves).
+void installRowHistory();

@@ -63,6 +63,7 @@ TForm47::TForm47(QWidget* parent) : FormBase(parent), m_paintLine(&DataModule6->
                              {QStringLiteral("yesno"), QStringLiteral("Отпущено")}});
     m_linesGrid->setMinimumSize(860, 420);
     m_linesGrid->setDataset(&materialLines());
+    m_linesGrid->setHistorySource({QStringLiteral("stk_stocks.spec_out"), QStringLiteral("id")});
 
     m_releaseButton = namedButton("Button1", QStringLiteral("Отгрузить"), this);
     m_releaseButton->setDefault(true);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
+#include "app/history.h"
 #include "data/DataModule.h"
 #include "data/FreshRow.h"
 #include "plant/production.h"
@@ -20,6 +21,7 @@
 #include "reference/contractors.h"
 #include "reference/items.h"
 #include "reference/persons.h"
+#include "ui/Buttons.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/DbText.h"
 #include "ui/Guard.h"
@@ -110,6 +112,7 @@ TForm41::TForm41(QWidget* parent)
     connect(grid(), &DbGrid::cellButtonClicked, this, guard([this] { openLines(); }));
     setupWindow(true);
     setListDataset(&DataModule6->app_doc);
+    grid()->setHistorySource({QStringLiteral("mnf_app.app_doc"), QStringLiteral("id")});
 }
 
 void TForm41::showFromMenu() {
@@ -224,7 +227,17 @@ TForm42::TForm42(QWidget* parent)
         return ds.integer(row, ds.fieldIndex(QStringLiteral("state"))) == 0 ? QColor(255, 238, 238)
                                                                             : QColor();
     });
-    buildLayout(new QLabel(QStringLiteral("Спецификация:"), this));
+    // The request's own changes and its lines', deleted lines too.
+    auto* historyButton = namedButton("historyButton", QStringLiteral("История изменений"), this);
+    onClicked(historyButton, this, [this] {
+        Form81->showDocument(
+            {QStringLiteral("mnf_app.app_doc"), QStringLiteral("Заявка"), headerTitles()},
+            QString::number(m_requestId),
+            {QStringLiteral("mnf_app.app_spec"), QStringLiteral("Строка"),
+             TForm81::titlesOf(linesGrid()->columns())},
+            QStringLiteral("id_app_doc"));
+    });
+    buildLayout(new QLabel(QStringLiteral("Спецификация:"), this), {historyButton});
 
     onClicked(addButton(), this, [this] { addLine(); });
     onClicked(deleteButton(), this, [this] { deleteLineGroup(); });

@@ -126,6 +126,7 @@ TForm48::TForm48(QWidget* parent) : FormBase(parent), m_workLine(&DataModule6->A
     m_linesGrid->setColumnHidden(columns - 1, true);
     m_linesGrid->setMinimumSize(980, 400);
     m_linesGrid->setDataset(lines);
+    m_linesGrid->setHistorySource({QStringLiteral("mnf_app.app_spec"), QStringLiteral("id")});
 
     m_reserveButton = new QPushButton(QStringLiteral("Резерв"), this);
     m_reserveButton->setObjectName(QStringLiteral("Button1"));

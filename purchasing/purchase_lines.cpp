@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
+#include "app/history.h"
 #include "data/DataModule.h"
 #include "data/FreshRow.h"
 #include "plant/purchasing.h"
@@ -94,7 +95,19 @@ TForm62::TForm62(QWidget* parent)
                              {QStringLiteral("s_state"), QStringLiteral("Состояние"), 110}});
     linesGrid()->setMinimumSize(720, 340);
     linesGrid()->setDataset(&m_lines);
-    buildLayout(m_searchEdit);
+    linesGrid()->setHistorySource(
+        {QStringLiteral("stk_purchase.purchase_spec"), QStringLiteral("id")});
+    // The request's own changes and its lines', deleted lines too.
+    auto* historyButton = namedButton("historyButton", QStringLiteral("История изменений"), this);
+    onClicked(historyButton, this, [this] {
+        Form81->showDocument(
+            {QStringLiteral("stk_purchase.purchase_doc"), QStringLiteral("Заявка"), headerTitles()},
+            QString::number(m_requestId),
+            {QStringLiteral("stk_purchase.purchase_spec"), QStringLiteral("Строка"),
+             TForm81::titlesOf(linesGrid()->columns())},
+            QStringLiteral("id_purchase_doc"));
+    });
+    buildLayout(m_searchEdit, {historyButton});
 
     onClicked(addButton(), this, [this] { addLine(); });
     onClicked(deleteButton(), this, [this] { deleteLine(); });

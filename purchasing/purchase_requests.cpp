@@ -83,6 +83,7 @@ TForm60::TForm60(QWidget* parent)
                           [this](const Dataset& contractor) { takeSupplier(contractor); });
     setupWindow(true);
     setListDataset(&m_requests);
+    grid()->setHistorySource({QStringLiteral("stk_purchase.purchase_doc"), QStringLiteral("id")});
 }
 
 void TForm60::showFromMenu() {

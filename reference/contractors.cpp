@@ -57,6 +57,7 @@ TForm34::TForm34(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
             guard([this](bool on) { showRequestsOnly(on); }));
     setupWindow(true);
     setListDataset(&DataModule6->jur_person);
+    grid()->setHistorySource({QStringLiteral("cmn_contractor.jur_person"), QStringLiteral("id")});
 }
 
 void TForm34::registerPick(int callerTag, ContractorPickHandBack handBack) {

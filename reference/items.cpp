@@ -93,6 +93,8 @@ TForm3::TForm3(QWidget* parent)
                         {QStringLiteral("s_type"), QStringLiteral("Тип ТМЦ")},
                         {QStringLiteral("tp_cnt"), QStringLiteral("ТП"), -1, true}});
     setListDataset(&DataModule6->inventory_items);
+    grid()->setHistorySource(
+        {QStringLiteral("cmn_inventory_items.inventory_items"), QStringLiteral("id")});
     editButton()->setDefault(true);
 
     // The search of this list differs from the common one (an erased search keeps only items

@@ -46,6 +46,7 @@ TForm5::TForm5(QWidget* parent) : ListForm(DataModule6->ADO_DB, parent) {
     connect(grid(), &DbGrid::rowDoubleClicked, this, guard([this] { editOrPick(); }));
     setupWindow(true);
     setListDataset(&DataModule6->workers);
+    grid()->setHistorySource({QStringLiteral("cmn_contractor.person"), QStringLiteral("id")});
 }
 
 void TForm5::registerPick(int callerTag, PersonPickHandBack handBack) {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
+#include "app/history.h"
 #include "data/DataModule.h"
 #include "plant/shipping.h"
 #include "plant/states.h"
@@ -72,12 +73,23 @@ TForm69::TForm69(QWidget* parent) : DocumentLinesForm(parent), m_lines(&DataModu
                              {QStringLiteral("s_state"), QStringLiteral("Состояние")}});
     linesGrid()->setMinimumSize(760, 340);
     linesGrid()->setDataset(&m_lines);
+    linesGrid()->setHistorySource({QStringLiteral("stk_stocks.spec_out"), QStringLiteral("id")});
     // The storekeeper's "Отгрузить" stands above the grid, at the right.
     auto* linesTitle = new QHBoxLayout;
     linesTitle->addWidget(new QLabel(QStringLiteral("Спецификация:"), this));
     linesTitle->addStretch();
     linesTitle->addWidget(m_shipButton);
-    buildLayout(linesTitle);
+    // The request's own changes and its lines', deleted lines too.
+    auto* historyButton = namedButton("historyButton", QStringLiteral("История изменений"), this);
+    onClicked(historyButton, this, [this] {
+        Form81->showDocument(
+            {QStringLiteral("stk_stocks.stock_out"), QStringLiteral("Заявка"), headerTitles()},
+            QString::number(m_stockOut),
+            {QStringLiteral("stk_stocks.spec_out"), QStringLiteral("Строка"),
+             TForm81::titlesOf(linesGrid()->columns())},
+            QStringLiteral("id_stock_out"));
+    });
+    buildLayout(linesTitle, {historyButton});
 
     onClicked(addButton(), this, [this] { addLines(); });
     onClicked(deleteButton(), this, [this] { deleteLine(); });

@@ -64,6 +64,7 @@ TForm67::TForm67(QWidget* parent)
     connect(grid(), &DbGrid::rowDoubleClicked, this, guard([this] { openLines(); }));
     setupWindow(true);
     setListDataset(&m_requests);
+    grid()->setHistorySource({QStringLiteral("stk_stocks.stock_out"), QStringLiteral("id")});
 }
 
 void TForm67::showFromMenu() { showInMode(marketingMode); }

@@ -124,6 +124,7 @@ void TForm45::buildRecordsGrid() {
     });
     m_recordsGrid->setColumnHidden(9, true);
     m_recordsGrid->setDataset(&shiftList(cur_smena));
+    m_recordsGrid->setHistorySource({QStringLiteral("accounts_dep.smena"), QStringLiteral("id")});
     m_recordsGrid->setMinimumSize(900, 420);
 }
 

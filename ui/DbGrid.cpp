@@ -18,6 +18,11 @@ constexpr int kWidthSampleRows = 50;
 constexpr int kMaxAutoWidth = 400;
 constexpr int kCellButtonWidth = 18;
 
+DbGrid::HistoryOpener& historyOpener() {
+    static DbGrid::HistoryOpener opener;
+    return opener;
+}
+
 // Draws the ellipsis button in the current row's cell of the columns that have one; the click
 // itself is taken by the grid.
 class CellButtonDelegate : public QStyledItemDelegate {
@@ -293,6 +298,28 @@ bool DbGrid::exportRows(const QString& path, QString* error) const {
         ++out;
     }
     return book.save(error);
+}
+
+void DbGrid::setHistoryOpener(HistoryOpener opener) { historyOpener() = std::move(opener); }
+
+void DbGrid::setHistorySource(const HistorySource& source) {
+    m_historySource = source;
+    if (!m_historyAction) {
+        // Beside the export: who changed this row, and what.
+        m_historyAction = new QAction(QStringLiteral("История изменений"), this);
+        m_historyAction->setObjectName(QStringLiteral("rowHistory"));
+        addAction(m_historyAction);
+        onTriggered(m_historyAction, this, [this] { historyFromMenu(); });
+    }
+    m_historyAction->setVisible(!source.table.isEmpty());
+}
+
+void DbGrid::historyFromMenu() {
+    const Dataset* ds = dataset();
+    if (!ds || !ds->isOpen() || ds->isEmpty() || !historyOpener()) return;
+    const Field key = ds->field(m_historySource.keyField);
+    if (key.isNull()) return;
+    historyOpener()(m_historySource.table, key.asString(), columns());
 }
 
 void DbGrid::exportFromMenu() {

@@ -2,6 +2,7 @@
 
 #include <QPersistentModelIndex>
 #include <QTableView>
+#include <functional>
 
 #include "ui/DatasetModel.h"
 
@@ -20,6 +21,19 @@ public:
     void setRowColor(RowColorHook hook);
     void setRowTextColor(RowColorHook hook);
     DatasetModel* datasetModel() const { return m_model; }
+
+    // Which table the rows are ("schema.table") and the field holding their key: the context
+    // menu then offers "История изменений" for the current row, opened through the opener the
+    // application sets. A grid without one offers nothing of the kind.
+    struct HistorySource {
+        QString table;
+        QString keyField;
+    };
+    void setHistorySource(const HistorySource& source);
+    const HistorySource& historySource() const { return m_historySource; }
+    using HistoryOpener = std::function<void(const QString& table, const QString& key,
+                                             const QList<GridColumn>& columns)>;
+    static void setHistoryOpener(HistoryOpener opener);
 
     // Where the ellipsis button of a cell is drawn, for a cell's rectangle.
     static QRect cellButtonRect(const QRect& cell);
@@ -49,10 +63,13 @@ private:
     void sizeColumns();
     bool hitsCellButton(const QPoint& pos, QModelIndex* index = nullptr) const;
     void exportFromMenu();
+    void historyFromMenu();
 
     DatasetModel* m_model;
     QMetaObject::Connection m_currentChanged;
     bool m_syncing = false;
     bool m_widthsPending = true;
     QPersistentModelIndex m_buttonPressed;
+    HistorySource m_historySource;
+    QAction* m_historyAction = nullptr;
 };

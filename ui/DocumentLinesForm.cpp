@@ -43,6 +43,9 @@ void DocumentLinesForm::buildHeader(const QString& title, std::initializer_list<
         if (f.minimumWidth > 0) box->setMinimumWidth(f.minimumWidth);
         const int row = place / look.fieldsPerRow, column = place % look.fieldsPerRow * 2;
         grid->addWidget(new QLabel(QString::fromUtf8(f.label), m_header), row, column);
+        QString title = QString::fromUtf8(f.label);
+        if (title.endsWith(u':')) title.chop(1);
+        m_headerTitles.insert(QLatin1String(f.field), title);
         grid->addWidget(box, row, column + 1);
         ++place;
     }

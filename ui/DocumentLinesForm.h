@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <initializer_list>
 
 #include "ui/FormBase.h"
@@ -64,6 +65,8 @@ protected:
     int showLines(Dataset& lines, bool changesAllowed);
 
     QGroupBox* header() const { return m_header; }
+    // The header's labels (without their colon) by the document field each box shows.
+    const QMap<QString, QString>& headerTitles() const { return m_headerTitles; }
     DbGrid* linesGrid() const { return m_linesGrid; }
     QPushButton* addButton() const { return m_addButton; }
     QPushButton* deleteButton() const { return m_deleteButton; }
@@ -80,6 +83,7 @@ private:
     QList<DbText*> m_headerTexts;     // the labels following the document
     QList<QLineEdit*> m_headerBoxes;  // or the boxes filled as the window opens
     QStringList m_headerBoxFields;    // the field each box shows
+    QMap<QString, QString> m_headerTitles;
     DbGrid* m_linesGrid;
     QPushButton* m_addButton;     // "Добавить"
     QPushButton* m_deleteButton;  // "Удалить"

@@ -41,6 +41,7 @@ TForm50::TForm50(QWidget* parent) : FormBase(parent), m_stock(&DataModule6->ADO_
                              {QStringLiteral("job_price"), QStringLiteral("Работа"), 90}});
     m_stockGrid->setMinimumSize(900, 420);
     m_stockGrid->setDataset(&m_stock);
+    m_stockGrid->setHistorySource({QStringLiteral("stk_stocks.stock"), QStringLiteral("id")});
 
     m_receiptsButton = new QPushButton(QStringLiteral("Приход"), this);
     m_receiptsButton->setObjectName(QStringLiteral("Button1"));

@@ -31,6 +31,7 @@ TForm36::TForm36(QWidget* parent) : FormBase(parent) {
                              {QStringLiteral("price"), QStringLiteral("Цена")}});
     m_stockGrid->setMinimumSize(820, 420);
     m_stockGrid->setDataset(&stock());
+    m_stockGrid->setHistorySource({QStringLiteral("stk_stocks.stock"), QStringLiteral("id")});
 
     m_receiptsButton = new QPushButton(QStringLiteral("Приход"), this);
     m_receiptsButton->setObjectName(QStringLiteral("Button1"));

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/forms.h"
+#include "app/history.h"
 #include "data/DataModule.h"
 #include "data/Decimal.h"
 #include "plant/warehouse.h"
@@ -92,12 +93,23 @@ TForm38::TForm38(QWidget* parent) : DocumentLinesForm(parent), m_lines(&DataModu
                                                                              : QColor();
     });
     linesGrid()->setDataset(&m_lines);
+    linesGrid()->setHistorySource({QStringLiteral("stk_stocks.spec_in"), QStringLiteral("id")});
 
     // Enter presses "Заявка", not "Добавить".
     m_purchaseButton = namedButton("Button6", QStringLiteral("Заявка"), this);
     addButton()->setDefault(false);
     m_purchaseButton->setDefault(true);
-    buildLayout(static_cast<QWidget*>(nullptr), {m_purchaseButton});
+    // The order's own changes and its lines', deleted lines too.
+    auto* historyButton = namedButton("historyButton", QStringLiteral("История изменений"), this);
+    onClicked(historyButton, this, [this] {
+        Form81->showDocument(
+            {QStringLiteral("stk_stocks.stock_in"), QStringLiteral("Ордер"), headerTitles()},
+            QString::number(m_orderId),
+            {QStringLiteral("stk_stocks.spec_in"), QStringLiteral("Строка"),
+             TForm81::titlesOf(linesGrid()->columns())},
+            QStringLiteral("id_stock_in"));
+    });
+    buildLayout(static_cast<QWidget*>(nullptr), {m_purchaseButton, historyButton});
 
     connect(linesGrid(), &DbGrid::rowDoubleClicked, this, guard([this] { acceptLine(); }));
     onClicked(addButton(), this, [this] { addLine(); });

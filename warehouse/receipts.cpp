@@ -84,6 +84,7 @@ TForm37::TForm37(QWidget* parent)
     connect(grid(), &DbGrid::cellButtonClicked, this, guard([this] { openLines(); }));
     setupWindow(false);
     setListDataset(&orders());
+    grid()->setHistorySource({QStringLiteral("stk_stocks.stock_in"), QStringLiteral("id")});
 }
 
 void TForm37::showJournal() {

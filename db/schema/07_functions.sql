@@ -39,7 +39,9 @@ REVOKE ALL ON FUNCTION public.truncate_tables(text) FROM PUBLIC;
 -- records and time grids, every warehouse document, balance and movement and all purchasing
 -- data go; every item's cost price becomes 0; the reference data stays. One call, all or
 -- nothing. It runs with the owner's rights, since nobody else may empty a table; who may call it
--- is set in 09_grants.sql (the full group only).
+-- is set in 09_grants.sql (the full group only). The history of changes (10_history.sql) stays:
+-- each emptied table leaves its TRUNCATE row there, and the call adds one row of its own saying
+-- who emptied the database and which tables went.
 CREATE FUNCTION public.clear_operational_data()
 RETURNS void
 LANGUAGE plpgsql
@@ -53,6 +55,13 @@ BEGIN
     PERFORM public.truncate_tables('stk_stocks');
     PERFORM public.truncate_tables('stk_purchase');
     UPDATE cmn_inventory_items.inventory_items SET cost_price = 0;
+    INSERT INTO adm_history.change_log (action, new_values)
+    SELECT 'CLEAR', jsonb_build_object('tables', coalesce(jsonb_agg(h.schema_name || '.' ||
+                                                                    h.table_name ORDER BY h.id),
+                                                          '[]'::jsonb))
+      FROM adm_history.change_log h
+     WHERE h.tx_id = pg_current_xact_id()
+       AND h.action = 'TRUNCATE';
 END
 $$;
 REVOKE ALL ON FUNCTION public.clear_operational_data() FROM PUBLIC;

@@ -42,6 +42,7 @@ struct Statement {
 const Statement statements[] = {
     {"read items", Look, "select count(*) from cmn_inventory_items.inventory_items"},
     {"read the movement journal", Look, "select count(*) from stk_stocks.stk_move"},
+    {"read the history of changes", Look, "select count(*) from adm_history.change_log"},
     {"stamp a build", Look, "select stamp_version(99991231, 0)"},
     {"item's cost price", Work,
      "update cmn_inventory_items.inventory_items set cost_price = 90 where id = 101"},
@@ -69,6 +70,13 @@ const Statement statements[] = {
     {"write the movement journal", Owner,
      "insert into stk_stocks.stk_move (id_stock, id_ii, cnt, all_cnt) values (10, 101, 1, 1)"},
     {"write through a view", Owner, "update accounts_dep.vid_oper set vid = vid"},
+    {"add to the history", Owner,
+     "insert into adm_history.change_log (action, table_name) values ('DELETE', 'smena')"},
+    {"alter the history", Owner, "update adm_history.change_log set login = 'nobody'"},
+    {"delete from the history", Owner, "delete from adm_history.change_log"},
+    {"empty the history", Owner, "truncate table adm_history.change_log"},
+    {"write the history's own way", Owner, "select adm_history.record_change()"},
+    {"table made later, history schema", Owner, "insert into adm_history.t_later values (1)"},
     {"create a table in a plant schema", Owner, "create table mnf_app.t_mine (id int)"},
     {"create a table in public", Owner, "create table public.t_mine (id int)"},
 };
@@ -76,6 +84,7 @@ const Statement statements[] = {
 // What the owner adds after the schema was loaded: it must get its schema's rights.
 const char* laterObjectsSql =
     "create table mnf_app.t_later (id int); create table cmn_msm.t_later (id int); "
+    "create table adm_history.t_later (id int); "
     "create function public.f_later() returns int language sql as 'select 1'";
 
 }  // namespace

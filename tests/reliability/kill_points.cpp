@@ -107,22 +107,39 @@ private:
 };
 
 // Every table of the plant's schemas as text, one entry per table: its rows sorted, timestamp
-// columns left out (they hold the moment of writing, which differs between two runs).
+// and transaction-id columns left out (they hold the moment and the transaction of writing,
+// which differ between two runs), and so are those columns in the old and new values the
+// history of changes keeps of the rows.
 QString snapshotQuery(const Session& s) {
     const QStringList tables = s.rows(QStringLiteral(
         "select quote_ident(c.table_schema) || '.' || quote_ident(c.table_name), "
         "coalesce(string_agg(quote_literal(c.column_name), ',') filter (where c.data_type like "
-        "'timestamp%'), '') from information_schema.columns c join information_schema.tables t "
+        "'timestamp%' or c.udt_name = 'xid8'), '') from information_schema.columns c join "
+        "information_schema.tables t "
         "using (table_schema, table_name) where t.table_type = 'BASE TABLE' and c.table_schema "
         "not in ('pg_catalog', 'information_schema') group by 1 order by 1"));
+    const QString stamps =
+        s.rows(QStringLiteral("select coalesce(string_agg(distinct "
+                              "quote_literal(column_name), ','), '') from "
+                              "information_schema.columns where data_type like "
+                              "'timestamp%' and table_schema not in ('pg_catalog', "
+                              "'information_schema')"))
+            .value(0);
     QStringList parts;
     for (const QString& row : tables) {
         const QString table = row.section(QLatin1Char('|'), 0, 0);
         const QString skipped = row.section(QLatin1Char('|'), 1);
+        QString text = QStringLiteral("to_jsonb(snap_row) - array[%1]::text[]").arg(skipped);
+        if (table == QStringLiteral("adm_history.change_log"))
+            text = QStringLiteral(
+                       "(%1) || jsonb_build_object('old_values', snap_row.old_values - "
+                       "array[%2]::text[], 'new_values', snap_row.new_values - "
+                       "array[%2]::text[])")
+                       .arg(text, stamps);
         parts << QStringLiteral(
                      "select %1, coalesce((select string_agg(x, chr(10) order by x) from (select "
-                     "(to_jsonb(snap_row) - array[%2]::text[])::text x from %3 snap_row) s), '')")
-                     .arg(QStringLiteral("'") + table + QStringLiteral("'"), skipped, table);
+                     "(%2)::text x from %3 snap_row) s), '')")
+                     .arg(QStringLiteral("'") + table + QStringLiteral("'"), text, table);
     }
     return parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1");
 }
