@@ -128,7 +128,8 @@ void BackgroundReader::work() {
     try {
         connectLink(m_firstConnectionString);
     } catch (const DbError& e) {
-        qWarning("list reader: %s", qPrintable(e.message()));  // the first list tries again
+        // Lists are then read on the main link, as they were before there was a reader.
+        qWarning("list reader: %s", qPrintable(e.message()));
     }
     for (;;) {
         Job job;
