@@ -392,8 +392,9 @@ void TestConnectionLoss::silentLink() {
     QCOMPARE(m_list->recordCount(), rowsAfter + 1);
 }
 
-// A list opened from the menu over a silent link: the lost-link box, and the window opens the
-// next time.
+// A list opened from the menu over a silent link: the window is there at once, its list comes
+// to nothing with the lost-link box once the answer limit is out, and the window opens the next
+// time.
 void TestConnectionLoss::listWindowReadGoesSilent() {
     createWindows();
     setShortLimit();
@@ -415,7 +416,7 @@ void TestConnectionLoss::listWindowReadGoesSilent() {
     took.start();
     guarded([] { Form30->showFromMenu(); });
     QVERIFY(took.elapsed() < (kLimitSeconds + 4) * 1000);
-    QCOMPARE(shownRows, -1);
+    QCOMPARE(shownRows, 0);
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes[0].caption, QStringLiteral("Ошибка"));
     QCOMPARE(m_boxes[0].text, lostlink::notRead());
