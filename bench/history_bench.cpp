@@ -2,8 +2,9 @@
 // bought material received, a request line's material reserved and issued, the work on every
 // step recorded, the goods received from production and shipped, a transfer) timed with the
 // history's triggers on and, in the same run, with the owner having turned them off in a second
-// copy of the same database; best of several batches each, alternating. bench/run loads the
-// demo plant into the two databases and prints "history_write_overhead".
+// copy of the same database, the two taking turns; the figure is the median over the rounds of
+// one batch against the other. bench/run loads the demo plant into the two databases and prints
+// "history_write_overhead".
 
 #include <libpq-fe.h>
 
@@ -12,9 +13,9 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "bench/BenchServer.h"
 #include "data/DbError.h"
@@ -157,6 +158,12 @@ private:
     PGconn* m_conn = nullptr;
 };
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,30 +173,38 @@ int main(int argc, char** argv) {
     BenchServer on, off;
     on.database = env("ORVEL_BENCH_HISTORY_DB", "orvel_history");
     off.database = env("ORVEL_BENCH_HISTORY_OFF_DB", "orvel_history_off");
-    const int reps = env("ORVEL_BENCH_HISTORY_REPS", "15").toInt();
+    const int reps = env("ORVEL_BENCH_HISTORY_REPS", "20").toInt();
 
     try {
         OwnerSession(off).historyOff();
         odbc::Connection db[2];
         db[0].open(off.odbc());
         db[1].open(on.odbc());
-        qint64 best[2] = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
-        // The two alternate batch by batch, the order swapped every round, so that whatever
-        // else the machine does falls on both alike. Nothing is switched between batches: an
-        // altered table sends every plan of its triggers back to planning, which a workstation
-        // never sees. The first round warms both servers' sessions and is not counted.
-        for (int round = 0; round <= reps; ++round)
-            for (int i = 0; i < 2; ++i) {
-                const int history = (round + i) % 2;
+        // The two take turns, the history's copy always second, and each round's two batches
+        // are compared with each other, so that whatever else the machine does falls on both
+        // alike; the median of the rounds is the figure. Strict turns, as a batch run on the
+        // same session right after another takes up to a third longer than one run after the
+        // other copy's, with the history off in both copies as much as with it on. Nothing is
+        // switched between batches: an altered table sends every plan of its triggers back to
+        // planning, which a workstation never sees. The first round warms both servers'
+        // sessions and is not counted.
+        std::vector<double> ratios, times[2];
+        for (int round = 0; round <= reps; ++round) {
+            double ms[2] = {0, 0};
+            for (int history = 0; history < 2; ++history) {
                 QElapsedTimer t;
                 t.start();
                 runBatch(db[history]);
-                if (round > 0) best[history] = std::min(best[history], t.nsecsElapsed());
+                ms[history] = double(t.nsecsElapsed()) / 1e6;
             }
+            if (round == 0) continue;
+            ratios.push_back(ms[1] / ms[0]);
+            for (int history = 0; history < 2; ++history) times[history].push_back(ms[history]);
+        }
 
-        line("history_write_overhead", double(best[1]) / double(best[0]));
-        line("history_batch_on_ms", double(best[1]) / 1e6, 1);
-        line("history_batch_off_ms", double(best[0]) / 1e6, 1);
+        line("history_write_overhead", median(ratios));
+        line("history_batch_on_ms", median(times[1]), 1);
+        line("history_batch_off_ms", median(times[0]), 1);
     } catch (const DbError& e) {
         std::fprintf(stderr, "bench: %s (%s)\n", e.what(), qPrintable(e.sqlState()));
         return 1;

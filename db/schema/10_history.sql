@@ -7,18 +7,27 @@
 
 CREATE SCHEMA adm_history;  -- the history of changes
 
+-- Pairs of column name and value as text: the triggers below find the columns an update
+-- changed by taking one row's pairs from the other's, in C, without a query.
+CREATE EXTENSION hstore SCHEMA adm_history;
+
 -- One row per changed row, and one per emptied table (TRUNCATE, no key) or emptied database
 -- (CLEAR, by "Очистить базу").
+--   id          numbers the rows in the order they were written.
 --   row_key     the row's primary key as text; null for a table without a primary key (its
 --               rows are recorded whole: an UPDATE there gives the old row and the new row as
 --               two rows, since nothing pairs them).
+--   action      INSERT, UPDATE, DELETE, TRUNCATE or CLEAR.
 --   old_values  INSERT: null; DELETE: the whole row without its nulls; UPDATE: the columns that
 --               changed, with their old values.
 --   new_values  INSERT: the whole row without its nulls; DELETE: null; UPDATE: the columns that
 --               changed, with their new values. CLEAR: the tables it emptied.
 -- An UPDATE that changes nothing leaves no row.
+-- Every change of the plant pays for what this table makes a write cost, so it has one index,
+-- the one the history window reads by, and no constraint the server would have to read back
+-- from the catalogue for every insert: only the owner's trigger functions write it.
 CREATE TABLE adm_history.change_log (
-    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    id bigint GENERATED ALWAYS AS IDENTITY,
     changed_at timestamptz NOT NULL DEFAULT statement_timestamp(),
     login text NOT NULL DEFAULT session_user,
     client_addr inet DEFAULT inet_client_addr(),
@@ -26,90 +35,114 @@ CREATE TABLE adm_history.change_log (
     schema_name text,
     table_name text,
     row_key text,
-    action text NOT NULL CHECK (action IN ('INSERT', 'UPDATE', 'DELETE', 'TRUNCATE', 'CLEAR')),
+    action text NOT NULL,
     old_values jsonb,
     new_values jsonb
 );
 -- The history window asks for one row's changes, or a document's and its lines'.
 CREATE INDEX change_log_row ON adm_history.change_log (table_name, row_key);
 
--- Writes the history of one statement from its transition tables: one set-based insert per
--- statement, whatever the number of rows; each row is turned into jsonb once (the OFFSET 0
--- fences keep the planner from doing it again for every column compared). The argument is the
--- table's key column (none for a table without a primary key). An UPDATE pairs old and new rows
--- by that key. Runs with the owner's rights: nobody else may write the history.
-CREATE FUNCTION adm_history.record_change()
+-- The trigger functions run with the owner's rights (nobody else may write the history) and fire
+-- once for every changed row. They take the table's key column as their argument (none for a
+-- table without a primary key). Every name in them is qualified rather than the search path
+-- set, since switching the path on every call would cost more than the rest of the work.
+
+-- A new row, whole.
+CREATE FUNCTION adm_history.record_insert()
 RETURNS trigger
 LANGUAGE plpgsql
 SECURITY DEFINER
-SET search_path = pg_catalog, pg_temp
 AS $$
 DECLARE
-    key_column text := TG_ARGV[0];
+    new_row pg_catalog.jsonb := pg_catalog.to_jsonb(NEW);
 BEGIN
-    IF TG_OP = 'INSERT' THEN
-        INSERT INTO adm_history.change_log (schema_name, table_name, row_key, action, new_values)
-        SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, r.j ->> key_column, 'INSERT', jsonb_strip_nulls(r.j)
-          FROM (SELECT to_jsonb(n) AS j FROM n OFFSET 0) r;
-    ELSIF TG_OP = 'DELETE' THEN
-        INSERT INTO adm_history.change_log (schema_name, table_name, row_key, action, old_values)
-        SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, r.j ->> key_column, 'DELETE', jsonb_strip_nulls(r.j)
-          FROM (SELECT to_jsonb(o) AS j FROM o OFFSET 0) r;
-    ELSIF TG_OP = 'UPDATE' AND key_column IS NULL THEN
-        -- Nothing pairs the rows of a table without a key: the old rows leave, the new arrive.
-        INSERT INTO adm_history.change_log (schema_name, table_name, action, old_values)
-        SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, 'UPDATE', jsonb_strip_nulls(to_jsonb(o)) FROM o;
-        INSERT INTO adm_history.change_log (schema_name, table_name, action, new_values)
-        SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, 'UPDATE', jsonb_strip_nulls(to_jsonb(n)) FROM n;
-    ELSIF TG_OP = 'UPDATE' THEN
-        -- Rows whose key changed find no partner here; record_key_change has them.
-        INSERT INTO adm_history.change_log
-               (schema_name, table_name, row_key, action, old_values, new_values)
-        SELECT TG_TABLE_SCHEMA, TG_TABLE_NAME, b.j ->> key_column, 'UPDATE', d.old_values,
-               d.new_values
-          FROM (SELECT to_jsonb(o) AS j FROM o OFFSET 0) a
-          JOIN (SELECT to_jsonb(n) AS j FROM n OFFSET 0) b
-            ON b.j -> key_column = a.j -> key_column
-         CROSS JOIN LATERAL (
-                SELECT jsonb_object_agg(e.key, e.value) AS old_values,
-                       jsonb_object_agg(e.key, b.j -> e.key) AS new_values
-                  FROM jsonb_each(a.j) e
-                 WHERE e.value IS DISTINCT FROM b.j -> e.key) d
-         WHERE d.old_values IS NOT NULL;
-    ELSE
-        INSERT INTO adm_history.change_log (schema_name, table_name, action)
-        VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, 'TRUNCATE');
-    END IF;
+    INSERT INTO adm_history.change_log (schema_name, table_name, row_key, action, new_values)
+    VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, new_row ->> TG_ARGV[0], 'INSERT',
+            pg_catalog.jsonb_strip_nulls(new_row));
     RETURN NULL;
 END
 $$;
-REVOKE ALL ON FUNCTION adm_history.record_change() FROM PUBLIC;
 
--- A row whose key itself changed: recorded as its old row leaving and its new row arriving, so
--- that changing a key cannot hide a change. A row trigger that fires only when the key is set
--- and differs, so the plant's ordinary updates never pay for it.
-CREATE FUNCTION adm_history.record_key_change()
+-- A removed row, whole.
+CREATE FUNCTION adm_history.record_delete()
 RETURNS trigger
 LANGUAGE plpgsql
 SECURITY DEFINER
-SET search_path = pg_catalog, pg_temp
 AS $$
 DECLARE
-    a jsonb := to_jsonb(OLD);
-    b jsonb := to_jsonb(NEW);
+    old_row pg_catalog.jsonb := pg_catalog.to_jsonb(OLD);
 BEGIN
     INSERT INTO adm_history.change_log (schema_name, table_name, row_key, action, old_values)
-    VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, a ->> TG_ARGV[0], 'UPDATE', jsonb_strip_nulls(a));
-    INSERT INTO adm_history.change_log (schema_name, table_name, row_key, action, new_values)
-    VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, b ->> TG_ARGV[0], 'UPDATE', jsonb_strip_nulls(b));
+    VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, old_row ->> TG_ARGV[0], 'DELETE',
+            pg_catalog.jsonb_strip_nulls(old_row));
     RETURN NULL;
 END
 $$;
-REVOKE ALL ON FUNCTION adm_history.record_key_change() FROM PUBLIC;
 
--- Puts a table under watch: statement triggers for each kind of change (a trigger with
--- transition tables serves one event only), and the row trigger of a changed key. A table made
--- later is watched by calling this as the owner.
+-- A changed row whose key stayed: the columns whose text changed, with their old and new
+-- values (the trigger's condition lets only changed rows through).
+CREATE FUNCTION adm_history.record_update()
+RETURNS trigger
+LANGUAGE plpgsql
+SECURITY DEFINER
+AS $$
+DECLARE
+    old_pairs adm_history.hstore := adm_history.hstore(OLD);
+    unchanged pg_catalog.text[] := adm_history.akeys(
+        old_pairs OPERATOR(adm_history.-)
+        adm_history.akeys(adm_history.hstore(NEW) OPERATOR(adm_history.-) old_pairs));
+BEGIN
+    INSERT INTO adm_history.change_log
+           (schema_name, table_name, row_key, action, old_values, new_values)
+    VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, old_pairs OPERATOR(adm_history.->) TG_ARGV[0],
+            'UPDATE', pg_catalog.to_jsonb(OLD) - unchanged, pg_catalog.to_jsonb(NEW) - unchanged);
+    RETURN NULL;
+END
+$$;
+
+-- A changed row that nothing pairs with its old self: one whose key itself changed (so that
+-- changing a key cannot hide a change), or any changed row of a table without a key. Recorded
+-- as the old row leaving and the new row arriving.
+CREATE FUNCTION adm_history.record_replaced_row()
+RETURNS trigger
+LANGUAGE plpgsql
+SECURITY DEFINER
+AS $$
+DECLARE
+    old_row pg_catalog.jsonb := pg_catalog.to_jsonb(OLD);
+    new_row pg_catalog.jsonb := pg_catalog.to_jsonb(NEW);
+BEGIN
+    INSERT INTO adm_history.change_log
+           (schema_name, table_name, row_key, action, old_values, new_values)
+    VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, old_row ->> TG_ARGV[0], 'UPDATE',
+            pg_catalog.jsonb_strip_nulls(old_row), NULL),
+           (TG_TABLE_SCHEMA, TG_TABLE_NAME, new_row ->> TG_ARGV[0], 'UPDATE', NULL,
+            pg_catalog.jsonb_strip_nulls(new_row));
+    RETURN NULL;
+END
+$$;
+
+-- An emptied table: one row, no key.
+CREATE FUNCTION adm_history.record_truncate()
+RETURNS trigger
+LANGUAGE plpgsql
+SECURITY DEFINER
+AS $$
+BEGIN
+    INSERT INTO adm_history.change_log (schema_name, table_name, action)
+    VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, 'TRUNCATE');
+    RETURN NULL;
+END
+$$;
+
+REVOKE ALL ON FUNCTION adm_history.record_insert(), adm_history.record_delete(),
+    adm_history.record_update(), adm_history.record_replaced_row(),
+    adm_history.record_truncate() FROM PUBLIC;
+
+-- Puts a table under watch. An update is recorded when the row's text changed, which the
+-- trigger's condition sees without calling the function (the text, not the columns' equality,
+-- since some column types have none); a key that changed goes to record_replaced_row. A table
+-- made later is watched by calling this as the owner.
 CREATE FUNCTION adm_history.watch(tbl regclass, with_inserts boolean DEFAULT true)
 RETURNS void
 LANGUAGE plpgsql
@@ -117,6 +150,7 @@ SET search_path = pg_catalog, pg_temp
 AS $$
 DECLARE
     key_columns text[];
+    key_column text;
     arg text := '';
 BEGIN
     SELECT array_agg(a.attname::text)
@@ -126,24 +160,30 @@ BEGIN
      WHERE i.indrelid = tbl AND i.indisprimary;
     -- A key of several columns is not recorded: such a table counts as one without a key.
     IF cardinality(key_columns) = 1 THEN
-        arg := quote_literal(key_columns[1]);
+        key_column := key_columns[1];
+        arg := quote_literal(key_column);
+        EXECUTE format('CREATE TRIGGER history_update AFTER UPDATE ON %s FOR EACH ROW'
+                       ' WHEN (OLD::text IS DISTINCT FROM NEW::text'
+                       ' AND OLD.%I IS NOT DISTINCT FROM NEW.%I)'
+                       ' EXECUTE FUNCTION adm_history.record_update(%s)', tbl, key_column,
+                       key_column, arg);
         EXECUTE format('CREATE TRIGGER history_key AFTER UPDATE OF %I ON %s FOR EACH ROW'
                        ' WHEN (OLD.%I IS DISTINCT FROM NEW.%I)'
-                       ' EXECUTE FUNCTION adm_history.record_key_change(%s)',
-                       key_columns[1], tbl, key_columns[1], key_columns[1], arg);
+                       ' EXECUTE FUNCTION adm_history.record_replaced_row(%s)',
+                       key_column, tbl, key_column, key_column, arg);
+    ELSE
+        EXECUTE format('CREATE TRIGGER history_update AFTER UPDATE ON %s FOR EACH ROW'
+                       ' WHEN (OLD::text IS DISTINCT FROM NEW::text)'
+                       ' EXECUTE FUNCTION adm_history.record_replaced_row()', tbl);
     END IF;
     IF with_inserts THEN
-        EXECUTE format('CREATE TRIGGER history_insert AFTER INSERT ON %s REFERENCING NEW TABLE AS n'
-                       ' FOR EACH STATEMENT EXECUTE FUNCTION adm_history.record_change(%s)',
-                       tbl, arg);
+        EXECUTE format('CREATE TRIGGER history_insert AFTER INSERT ON %s FOR EACH ROW'
+                       ' EXECUTE FUNCTION adm_history.record_insert(%s)', tbl, arg);
     END IF;
-    EXECUTE format('CREATE TRIGGER history_update AFTER UPDATE ON %s'
-                   ' REFERENCING OLD TABLE AS o NEW TABLE AS n'
-                   ' FOR EACH STATEMENT EXECUTE FUNCTION adm_history.record_change(%s)', tbl, arg);
-    EXECUTE format('CREATE TRIGGER history_delete AFTER DELETE ON %s REFERENCING OLD TABLE AS o'
-                   ' FOR EACH STATEMENT EXECUTE FUNCTION adm_history.record_change(%s)', tbl, arg);
-    EXECUTE format('CREATE TRIGGER history_truncate AFTER TRUNCATE ON %s'
-                   ' FOR EACH STATEMENT EXECUTE FUNCTION adm_history.record_change(%s)', tbl, arg);
+    EXECUTE format('CREATE TRIGGER history_delete AFTER DELETE ON %s FOR EACH ROW'
+                   ' EXECUTE FUNCTION adm_history.record_delete(%s)', tbl, arg);
+    EXECUTE format('CREATE TRIGGER history_truncate AFTER TRUNCATE ON %s FOR EACH STATEMENT'
+                   ' EXECUTE FUNCTION adm_history.record_truncate()', tbl);
 END
 $$;
 REVOKE ALL ON FUNCTION adm_history.watch(regclass, boolean) FROM PUBLIC;

@@ -67,6 +67,16 @@ BEGIN
     UPDATE public.ver SET t = t + 1;
     got := public.new_history();
     ASSERT got LIKE 'UPDATE ver {"d": %} | UPDATE ver {"d": %}', 'keyless: ' || got;
+
+    -- A table made later, watched by the owner, with a column type that has no equality.
+    CREATE TABLE public.later (id int PRIMARY KEY, spec json);
+    PERFORM adm_history.watch('public.later');
+    INSERT INTO public.later VALUES (1, '{"a": 1}');
+    UPDATE public.later SET spec = '{"a": 1}';
+    UPDATE public.later SET spec = '[2]';
+    got := public.new_history();
+    ASSERT got = 'INSERT later 1 {"id": 1, "spec": {"a": 1}} | '
+                 'UPDATE later 1 {"spec": {"a": 1}} {"spec": [2]}', 'json column: ' || got;
 END
 $$;
 

@@ -75,7 +75,7 @@ const Statement statements[] = {
     {"alter the history", Owner, "update adm_history.change_log set login = 'nobody'"},
     {"delete from the history", Owner, "delete from adm_history.change_log"},
     {"empty the history", Owner, "truncate table adm_history.change_log"},
-    {"write the history's own way", Owner, "select adm_history.record_change()"},
+    {"write the history's own way", Owner, "select adm_history.record_insert()"},
     {"table made later, history schema", Owner, "insert into adm_history.t_later values (1)"},
     {"create a table in a plant schema", Owner, "create table mnf_app.t_mine (id int)"},
     {"create a table in public", Owner, "create table public.t_mine (id int)"},
@@ -159,9 +159,12 @@ private slots:
                      "(select count(*) from pg_namespace where nspowner = 'sys'::regrole) + "
                      "(select count(*) from pg_database where datdba = 'sys'::regrole)")),
                  QStringLiteral("0"));
+        // The plant's objects, not those of an extension it uses (nor their array types): the
+        // server gives those to its own superuser.
         const QString plant = QStringLiteral(
             "join pg_namespace n on n.oid = %1 where n.nspname not like 'pg\\_%' and n.nspname "
-            "<> 'information_schema'");
+            "<> 'information_schema' and not exists (select from pg_depend d where d.objid in "
+            "(%2) and d.classid = '%3'::regclass and d.deptype = 'e')");
         const QString owners =
             QStringLiteral(
                 "select string_agg(distinct o::regrole::text, ',') from (select relowner from "
@@ -169,12 +172,16 @@ private slots:
                 "typowner from pg_type t %3 union all select nspowner from pg_namespace where "
                 "nspname not like 'pg\\_%' and nspname <> 'information_schema' union all select "
                 "datdba from pg_database where datname = current_database()) x(o)")
-                .arg(plant.arg(QStringLiteral("c.relnamespace")),
-                     plant.arg(QStringLiteral("p.pronamespace")),
-                     plant.arg(QStringLiteral("t.typnamespace")));
+                .arg(plant.arg(QStringLiteral("c.relnamespace"), QStringLiteral("c.oid"),
+                               QStringLiteral("pg_class")),
+                     plant.arg(QStringLiteral("p.pronamespace"), QStringLiteral("p.oid"),
+                               QStringLiteral("pg_proc")),
+                     plant.arg(QStringLiteral("t.typnamespace"), QStringLiteral("t.oid, t.typelem"),
+                               QStringLiteral("pg_type")));
         QCOMPARE(m_db->scalar(owners), QStringLiteral("orvel_owner"));
         QVERIFY(m_db->count(QStringLiteral("from pg_class c ") +
-                            plant.arg(QStringLiteral("c.relnamespace"))) > 50);
+                            plant.arg(QStringLiteral("c.relnamespace"), QStringLiteral("c.oid"),
+                                      QStringLiteral("pg_class"))) > 50);
     }
 
     // A login of the shop (no reference rights) walks a customer's request through the plant's
