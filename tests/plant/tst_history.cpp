@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <optional>
 
+#include "common/DemoWork.h"
 #include "common/WindowTest.h"
 #include "data/Command.h"
 #include "data/DataModule.h"
@@ -46,29 +47,7 @@ class TestHistory : public WindowTest {
     qint64 id(const QString& sql) const { return m_db->scalar(sql).toLongLong(); }
 
     shopfloor::WorkRecord work(int step) const {
-        const struct {
-            int operation, worker;
-            const char* kind;
-            const char* rate;
-        } steps[] = {
-            {14, 8, "Резка", "3.1"}, {15, 9, "Сверление", "2.75"}, {16, 14, "Сборка", "6.4"}};
-        const auto& s = steps[step - 1];
-        shopfloor::WorkRecord w;
-        w.worker = s.worker;
-        w.product = 405;
-        w.request = m_request;
-        w.line = m_line;
-        w.process = 5;
-        w.operation = s.operation;
-        w.step = step;
-        w.operationKind = QString::fromUtf8(s.kind);
-        w.pieces = Decimal(10);
-        w.piecesNeeded = Decimal(10);
-        w.hours = 2;
-        w.rate = Decimal::stored(QString::fromLatin1(s.rate));
-        w.day = QDate(2025, 3, 14);
-        w.shift = 1;
-        return w;
+        return demo::supportStep(step, m_request, m_line, QDate(2025, 3, 14));
     }
 
     // Runs step `s` of the walk; false when the plant refused it.

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include "common/DemoWork.h"
 #include "common/TestDb.h"
 #include "common/WindowTest.h"
 #include "data/DataModule.h"
@@ -213,29 +214,8 @@ private slots:
             QVERIFY(reservation::reserveForLine(db(), plan));
             QVERIFY(production::releaseMaterials(db(), line, 0, Decimal(576)));
 
-            const struct {
-                int operation, worker;
-                const char* kind;
-                const char* rate;
-            } steps[] = {
-                {14, 8, "Резка", "3.1"}, {15, 9, "Сверление", "2.75"}, {16, 14, "Сборка", "6.4"}};
             for (int step = 1; step <= 3; ++step) {
-                const auto& s = steps[step - 1];
-                shopfloor::WorkRecord w;
-                w.worker = s.worker;
-                w.product = 405;
-                w.request = request.value;
-                w.line = line;
-                w.process = 5;
-                w.operation = s.operation;
-                w.step = step;
-                w.operationKind = QString::fromUtf8(s.kind);
-                w.pieces = Decimal(10);
-                w.piecesNeeded = Decimal(10);
-                w.hours = 2;
-                w.rate = Decimal::stored(QString::fromLatin1(s.rate));
-                w.day = today;
-                w.shift = 1;
+                const shopfloor::WorkRecord w = demo::supportStep(step, request.value, line, today);
                 const Result<shopfloor::RecordedWork> done =
                     shopfloor::recordWork(db(), w, std::nullopt);
                 QVERIFY2(done, qPrintable(done.outcome.refusal()));
