@@ -87,6 +87,8 @@ LANGUAGE plpgsql
 SECURITY DEFINER
 AS $$
 DECLARE
+    old_row pg_catalog.jsonb := pg_catalog.to_jsonb(OLD);
+    new_row pg_catalog.jsonb := pg_catalog.to_jsonb(NEW);
     old_pairs adm_history.hstore := adm_history.hstore(OLD);
     unchanged pg_catalog.text[] := adm_history.akeys(
         old_pairs OPERATOR(adm_history.-)
@@ -94,8 +96,8 @@ DECLARE
 BEGIN
     INSERT INTO adm_history.change_log
            (schema_name, table_name, row_key, action, old_values, new_values)
-    VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, old_pairs OPERATOR(adm_history.->) TG_ARGV[0],
-            'UPDATE', pg_catalog.to_jsonb(OLD) - unchanged, pg_catalog.to_jsonb(NEW) - unchanged);
+    VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, new_row ->> TG_ARGV[0], 'UPDATE',
+            old_row - unchanged, new_row - unchanged);
     RETURN NULL;
 END
 $$;

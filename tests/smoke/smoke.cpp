@@ -1,5 +1,6 @@
 // Smoke run on the local demo database: logs in with the preset code, opens every enabled item of
-// the main menu that shows a window, closes it again and prints "opened: <caption>" for each.
+// the main menu that shows a window, and the history of changes of one list's row, closes each
+// again and prints "opened: <caption>" for each.
 // Any error box fails the run, and so does a grid column too narrow for its title or, where the
 // window gives its width, for a shown value. Given a folder, saves a PNG of every window there.
 // ORVEL_SMOKE_LOGIN and ORVEL_SMOKE_PASSWORD log in as that login instead: a login whose rights
@@ -97,8 +98,23 @@ void look(FormBase* window) {
     shoot(window, QString::fromLatin1(window->metaObject()->className()));
 }
 
+// The history of changes opens from a grid row's context menu rather than the main menu: once,
+// from the first list that offers it.
+void openRowHistoryOnce(FormBase* window) {
+    static bool opened = false;
+    if (opened) return;
+    for (DbGrid* grid : window->findChildren<DbGrid*>()) {
+        QAction* history = grid->findChild<QAction*>(QStringLiteral("rowHistory"));
+        if (!history || !grid->isVisible()) continue;
+        opened = true;
+        history->trigger();
+        return;
+    }
+}
+
 int visit(FormBase* window) {
     look(window);
+    openRowHistoryOnce(window);
     // A window with a menu of its own (the production journal) opens its windows from there.
     if (auto* bar = window->findChild<QMenuBar*>(QStringLiteral("MainMenu1")))
         for (QAction* top : bar->actions())
