@@ -163,9 +163,10 @@ int main(int argc, char** argv) {
         db[1].open(on.odbc());
         // The two take turns, the history's copy always second, and each round's two batches
         // are compared with each other, so that whatever else the machine does falls on both
-        // alike; the median of the rounds is the figure. Strict turns, as a batch run on the
-        // same session right after another takes up to a third longer than one run after the
-        // other copy's, with the history off in both copies as much as with it on. Nothing is
+        // alike; the median of the rounds is the figure. Strict turns: a batch run on the same
+        // session right after another took up to a third longer than one run right after the
+        // other copy's, which a changing order would mix into the figure. With the history off
+        // in both copies the figure so measured stays between 0.97 and 1.02. Nothing is
         // switched between batches: an altered table sends every plan of its triggers back to
         // planning, which a workstation never sees. The first round warms both servers'
         // sessions and is not counted.
