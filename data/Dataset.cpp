@@ -202,6 +202,7 @@ constexpr int kLargeListRows = 20000;
 
 void Dataset::open() {
     if (m_data) return;
+    m_readFailed = false;
     if (!m_connection)
         throw DbError(QStringLiteral("Нет соединения с базой данных"), QStringLiteral("08003"));
     const QString sql = expandedSql();
@@ -299,6 +300,7 @@ void Dataset::install(std::unique_ptr<Data> data) {
 }
 
 void Dataset::close() {
+    m_readFailed = false;
     stopLoad();
     if (!m_data) return;
     const bool large = m_data->table.rows >= kLargeListRows;
@@ -365,6 +367,7 @@ std::exception_ptr Dataset::absorb(LoadedBlocks& taken) {
         try {
             install(readNow(m_loadSql));
         } catch (...) {
+            m_readFailed = true;
             return std::current_exception();
         }
         return {};
@@ -378,6 +381,7 @@ std::exception_ptr Dataset::absorb(LoadedBlocks& taken) {
                 applySettings(d);
             } catch (...) {
                 dropRows();
+                m_readFailed = true;
                 return std::current_exception();
             }
             resetView(false);
@@ -628,7 +632,7 @@ bool Dataset::eof() const { return m_eof; }
 bool Dataset::locate(const QString& fieldName, const QVariant& value) {
     waitForLoad();
     const int col = fieldIndex(fieldName);
-    if (col < 0) noField(fieldName);
+    if (col < 0) missingField(fieldName);
     const StoredColumn& c = m_data->table.columns[col];
     const bool wantNull = !value.isValid() || value.isNull();
     // The wanted value in the column's own terms, converted once.
@@ -731,8 +735,15 @@ int Dataset::fieldScale(int column) const {
 
 Field Dataset::field(const QString& name) const {
     const int col = fieldIndex(name);
-    if (col < 0) noField(name);
+    if (col < 0) missingField(name);
     return Field(this, col);
+}
+
+void Dataset::missingField(const QString& name) const {
+    // The list came to nothing and the user has been told why: a second box naming the field
+    // would only confuse.
+    if (m_readFailed) throw ShownFailure();
+    noField(name);
 }
 
 bool Dataset::isNull(int row, int column) const {

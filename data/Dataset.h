@@ -153,6 +153,7 @@ private:
     std::unique_ptr<Data> readNow(const QString& sql);
     void applySettings(Data& data) const;
     bool heldBack() const;
+    [[noreturn]] void missingField(const QString& name) const;
     int visibleCount() const;
     void install(std::unique_ptr<Data> data);
     void dropRows();  // closed: no rows, no columns
@@ -176,6 +177,7 @@ private:
     QString m_sortText;
     std::unique_ptr<Data> m_data;  // columns, view indices, compiled filter; null when closed
     bool m_background = false;
+    bool m_readFailed = false;  // the last read failed for good, was shown and left it closed
     std::shared_ptr<LoadChannel> m_load;  // the read in progress; null when the rows are all in
     QString m_loadSql;                    // its text, read again on the main link on failure
     int m_cursor = -1;                    // visible row, -1 when empty

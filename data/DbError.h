@@ -56,3 +56,10 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// Thrown where a failure the user has already been shown leaves nothing to go on: a field asked
+// of a list whose read failed for good. Whoever handles the user's action stops there quietly.
+class ShownFailure : public std::exception {
+public:
+    const char* what() const noexcept override { return "failure already shown"; }
+};

@@ -57,6 +57,8 @@ void guarded(const std::function<void()>& handler) {
         }
     } catch (const InputError& e) {
         Messages::error(e.message());
+    } catch (const ShownFailure&) {
+        // Told already, when the failure happened.
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));
     } catch (...) {

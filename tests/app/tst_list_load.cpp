@@ -19,6 +19,7 @@
 #include "data/odbc/Connection.h"
 #include "ui/DatasetModel.h"
 #include "ui/DbGrid.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 namespace {
@@ -243,12 +244,20 @@ void TestListLoad::failureReportedOnce() {
     QCOMPARE(s.grid->model()->rowCount(), 0);
 
     // Asked for the whole list meanwhile (from a scope guard's destructor, say), the wait does
-    // not throw: the error is shown once and the list is as after a close.
+    // not throw: the error is shown once and the list is as after a close. What the window's
+    // handler asks of it next (a row by its key, a field) stops the handler without a second
+    // box.
     rec.errors.clear();
-    s.ds->open();
-    QVERIFY(s.ds->isLoading());
-    QCOMPARE(s.ds->recordCount(), 0);
+    bool handlerWentOn = false;
+    guarded([&] {
+        s.ds->open();
+        QVERIFY(s.ds->isLoading());
+        QCOMPARE(s.ds->recordCount(), 0);
+        s.ds->locate(QStringLiteral("n"), 5);
+        handlerWentOn = true;
+    });
     QCOMPARE(rec.errors.size(), 1);
+    QVERIFY(!handlerWentOn);
     QVERIFY(!s.ds->isOpen());
 }
 
