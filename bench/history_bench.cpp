@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     BenchServer on, off;
     on.database = env("ORVEL_BENCH_HISTORY_DB", "orvel_history");
     off.database = env("ORVEL_BENCH_HISTORY_OFF_DB", "orvel_history_off");
-    const int reps = env("ORVEL_BENCH_HISTORY_REPS", "40").toInt();
+    const int reps = env("ORVEL_BENCH_HISTORY_REPS", "80").toInt();
 
     try {
         OwnerSession(off).historyOff();

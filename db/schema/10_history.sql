@@ -79,25 +79,29 @@ BEGIN
 END
 $$;
 
--- A changed row whose key stayed: the columns whose text changed, with their old and new
--- values (the trigger's condition lets only changed rows through).
+-- An updated row whose key stayed: the columns whose text changed, with their old and new
+-- values; nothing when none did.
 CREATE FUNCTION adm_history.record_update()
 RETURNS trigger
 LANGUAGE plpgsql
 SECURITY DEFINER
 AS $$
 DECLARE
-    old_row pg_catalog.jsonb := pg_catalog.to_jsonb(OLD);
-    new_row pg_catalog.jsonb := pg_catalog.to_jsonb(NEW);
     old_pairs adm_history.hstore := adm_history.hstore(OLD);
-    unchanged pg_catalog.text[] := adm_history.akeys(
-        old_pairs OPERATOR(adm_history.-)
-        adm_history.akeys(adm_history.hstore(NEW) OPERATOR(adm_history.-) old_pairs));
+    changed pg_catalog.text[] := adm_history.akeys(
+        adm_history.hstore(NEW) OPERATOR(adm_history.-) old_pairs);
+    unchanged pg_catalog.text[];
+    new_row pg_catalog.jsonb;
 BEGIN
+    IF changed = '{}' THEN
+        RETURN NULL;
+    END IF;
+    unchanged := adm_history.akeys(old_pairs OPERATOR(adm_history.-) changed);
+    new_row := pg_catalog.to_jsonb(NEW);
     INSERT INTO adm_history.change_log
            (schema_name, table_name, row_key, action, old_values, new_values)
     VALUES (TG_TABLE_SCHEMA, TG_TABLE_NAME, new_row ->> TG_ARGV[0], 'UPDATE',
-            old_row - unchanged, new_row - unchanged);
+            pg_catalog.to_jsonb(OLD) - unchanged, new_row - unchanged);
     RETURN NULL;
 END
 $$;
@@ -141,10 +145,9 @@ REVOKE ALL ON FUNCTION adm_history.record_insert(), adm_history.record_delete(),
     adm_history.record_update(), adm_history.record_replaced_row(),
     adm_history.record_truncate() FROM PUBLIC;
 
--- Puts a table under watch. An update is recorded when the row's text changed, which the
--- trigger's condition sees without calling the function (the text, not the columns' equality,
--- since some column types have none); a key that changed goes to record_replaced_row. A table
--- made later is watched by calling this as the owner.
+-- Puts a table under watch. An update is recorded when the row's text changed (the text, not
+-- the columns' equality, since some column types have none); a key that changed goes to
+-- record_replaced_row. A table made later is watched by calling this as the owner.
 CREATE FUNCTION adm_history.watch(tbl regclass, with_inserts boolean DEFAULT true)
 RETURNS void
 LANGUAGE plpgsql
@@ -165,8 +168,7 @@ BEGIN
         key_column := key_columns[1];
         arg := quote_literal(key_column);
         EXECUTE format('CREATE TRIGGER history_update AFTER UPDATE ON %s FOR EACH ROW'
-                       ' WHEN (OLD::text IS DISTINCT FROM NEW::text'
-                       ' AND OLD.%I IS NOT DISTINCT FROM NEW.%I)'
+                       ' WHEN (OLD.%I IS NOT DISTINCT FROM NEW.%I)'
                        ' EXECUTE FUNCTION adm_history.record_update(%s)', tbl, key_column,
                        key_column, arg);
         EXECUTE format('CREATE TRIGGER history_key AFTER UPDATE OF %I ON %s FOR EACH ROW'
