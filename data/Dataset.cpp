@@ -332,6 +332,7 @@ void Dataset::openInBackground(const QString& query) {
         emit aboutToReset();
         emit reset();
     } else if (const std::exception_ptr failure = absorb(taken)) {
+        m_readFailed = false;  // not shown yet: the caller of open() is told
         std::rethrow_exception(failure);
     }
     if (m_load) m_load->setOnArrival([this] { arrived(); });
