@@ -43,9 +43,10 @@ CREATE TABLE adm_history.change_log (
 CREATE INDEX change_log_row ON adm_history.change_log (table_name, row_key);
 
 -- The trigger functions run with the owner's rights (nobody else may write the history) and fire
--- once for every changed row. They take the table's key column as their argument (none for a
--- table without a primary key). Every name in them is qualified rather than the search path
--- set, since switching the path on every call would cost more than the rest of the work.
+-- once for every changed row, one function for each kind of change so that none has to ask
+-- which it is. They take the table's key column as their argument (none for a table without a
+-- primary key). Every name in them is qualified rather than the search path set, since
+-- switching the path on every call would cost more than the rest of the work.
 
 -- A new row, whole.
 CREATE FUNCTION adm_history.record_insert()
