@@ -332,7 +332,6 @@ void Dataset::openInBackground(const QString& query) {
         emit aboutToReset();
         emit reset();
     } else if (const std::exception_ptr failure = absorb(taken)) {
-        m_readFailed = false;  // not shown yet: the caller of open() is told
         std::rethrow_exception(failure);
     }
     if (m_load) m_load->setOnArrival([this] { arrived(); });
@@ -368,7 +367,6 @@ std::exception_ptr Dataset::absorb(LoadedBlocks& taken) {
         try {
             install(readNow(m_loadSql));
         } catch (...) {
-            m_readFailed = true;
             return std::current_exception();
         }
         return {};
@@ -382,7 +380,6 @@ std::exception_ptr Dataset::absorb(LoadedBlocks& taken) {
                 applySettings(d);
             } catch (...) {
                 dropRows();
-                m_readFailed = true;
                 return std::current_exception();
             }
             resetView(false);
@@ -427,8 +424,7 @@ void Dataset::join(ColumnTable& block) {
 void Dataset::arrived() {
     if (!m_load) return;
     try {
-        LoadedBlocks taken = m_load->take(0);
-        if (const std::exception_ptr failure = absorb(taken)) feedback::lateFailure(failure);
+        takeArrivals(0);
     } catch (...) {
         feedback::lateFailure(std::current_exception());
         // The blocks that arrived with it are still queued: they join on the next turn.
@@ -451,9 +447,16 @@ void Dataset::stopLoad() {
 void Dataset::finishLoad() {
     if (!m_load) return;
     feedback::BusyScope wait;
-    while (m_load) {
-        LoadedBlocks taken = m_load->take(-1);
-        if (const std::exception_ptr failure = absorb(taken)) feedback::lateFailure(failure);
+    while (m_load) takeArrivals(-1);
+}
+
+// Joins what has arrived, waiting up to `waitMs` (-1: until something does). A read that failed
+// for good is shown here, once, and remembered as shown.
+void Dataset::takeArrivals(int waitMs) {
+    LoadedBlocks taken = m_load->take(waitMs);
+    if (const std::exception_ptr failure = absorb(taken)) {
+        m_readFailed = true;
+        feedback::lateFailure(failure);
     }
 }
 
@@ -464,10 +467,8 @@ void Dataset::awaitColumns() const {
     auto* self = const_cast<Dataset*>(this);
     if (!m_load) return;
     feedback::BusyScope wait;
-    while (self->m_load && self->m_data && self->m_data->table.columns.empty()) {
-        LoadedBlocks taken = self->m_load->take(-1);
-        if (const std::exception_ptr failure = self->absorb(taken)) feedback::lateFailure(failure);
-    }
+    while (self->m_load && self->m_data && self->m_data->table.columns.empty())
+        self->takeArrivals(-1);
 }
 
 bool Dataset::isLoading() const { return m_load != nullptr; }

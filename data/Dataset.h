@@ -165,6 +165,7 @@ private:
     void arrived();
     void stopLoad();
     void finishLoad();
+    void takeArrivals(int waitMs);
     void awaitColumns() const;
     void rebuildView();
     int rowIndex(int visibleRow) const;
