@@ -6,6 +6,7 @@
 
 #include "data/BlockLoad.h"
 #include "data/DbError.h"
+#include "data/SqlParams.h"
 #include "data/odbc/Statement.h"
 
 // --- LoadChannel ------------------------------------------------------------------------------
@@ -216,54 +217,41 @@ void BackgroundReader::read(const Job& job) {
 
 // --- Which texts may be read so ---------------------------------------------------------------
 
+namespace {
+
+// Past blanks and comments.
+qsizetype skipBlank(const QString& sql, qsizetype at) {
+    while (at < sql.size()) {
+        if (sql.at(at).isSpace()) {
+            ++at;
+        } else if (sql.mid(at, 2) == QLatin1String("--") || sql.mid(at, 2) == QLatin1String("/*")) {
+            at = sqlparams::skipQuoted(sql, at);
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
+}  // namespace
+
 QString singleQuery(const QString& sql) {
     const qsizetype n = sql.size();
-    qsizetype i = 0;
-    qsizetype end = -1;  // a closing ';'
-    const auto skipBlank = [&](qsizetype at) {
-        for (;;) {
-            while (at < n && sql.at(at).isSpace()) ++at;
-            if (sql.mid(at, 2) == QLatin1String("--")) {
-                while (at < n && sql.at(at) != QLatin1Char('\n')) ++at;
-            } else if (sql.mid(at, 2) == QLatin1String("/*")) {
-                const qsizetype close = sql.indexOf(QLatin1String("*/"), at + 2);
-                at = close < 0 ? n : close + 2;
-            } else {
-                return at;
-            }
-        }
-    };
-    i = skipBlank(0);
+    qsizetype i = skipBlank(sql, 0);
     const QString head = sql.mid(i, 6).toLower();
     if (!head.startsWith(QLatin1String("select")) && !head.startsWith(QLatin1String("with")))
         return QString();
     while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype close = sql.indexOf(c, i + 1);
-            if (close < 0) return QString();
-            i = close + 1;  // a doubled quote is two quoted runs side by side
-        } else if (sql.mid(i, 2) == QLatin1String("--") || sql.mid(i, 2) == QLatin1String("/*")) {
-            i = skipBlank(i);
-        } else if (c == QLatin1Char('$')) {
-            // A dollar-quoted text: $tag$ ... $tag$.
-            qsizetype t = i + 1;
-            while (t < n && (sql.at(t).isLetterOrNumber() || sql.at(t) == QLatin1Char('_'))) ++t;
-            if (t < n && sql.at(t) == QLatin1Char('$')) {
-                const QString tag = sql.mid(i, t - i + 1);
-                const qsizetype close = sql.indexOf(tag, t + 1);
-                if (close < 0) return QString();
-                i = close + tag.size();
-            } else {
-                i = t;
-            }
-        } else if (c == QLatin1Char(';')) {
-            if (skipBlank(i + 1) < n) return QString();
-            end = i;
-            break;
+        bool unclosed = false;
+        if (const qsizetype past = sqlparams::skipQuoted(sql, i, &unclosed); past != i) {
+            if (unclosed) return QString();
+            i = past;
+        } else if (sql.at(i) == QLatin1Char(';')) {
+            // One closing ';' is dropped; anything after it is a second statement.
+            return skipBlank(sql, i + 1) < n ? QString() : sql.left(i);
         } else {
             ++i;
         }
     }
-    return end < 0 ? sql : sql.left(end);
+    return sql;
 }

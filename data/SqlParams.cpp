@@ -79,6 +79,73 @@ QString literal(const QVariant& value) {
     }
 }
 
+qsizetype skipQuoted(const QString& sql, qsizetype i, bool* unclosed) {
+    const qsizetype n = sql.size();
+    const auto endOfText = [&] {
+        if (unclosed) *unclosed = true;
+        return n;
+    };
+    auto at = [&](qsizetype k) { return k < n ? sql.at(k) : QChar(); };
+    const QChar c = at(i);
+    if (c == QLatin1Char('\'')) {
+        // E'...' strings take backslash escapes; plain ones only ''.
+        const bool escapes =
+            i > 0 && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e')) &&
+            (i < 2 || !isIdentChar(sql.at(i - 2)));
+        ++i;
+        while (i < n) {
+            if (escapes && sql.at(i) == QLatin1Char('\\')) {
+                i += 2;
+                continue;
+            }
+            if (sql.at(i) == QLatin1Char('\'')) {
+                if (at(i + 1) == QLatin1Char('\'')) {
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        }
+        return i < n ? i + 1 : endOfText();
+    }
+    if (c == QLatin1Char('"')) {
+        const qsizetype end = sql.indexOf(QLatin1Char('"'), i + 1);  // "" re-enters here
+        return end < 0 ? endOfText() : end + 1;
+    }
+    if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
+        const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+        return end < 0 ? n : end + 1;
+    }
+    if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+        int depth = 1;  // the server nests block comments
+        i += 2;
+        while (i < n && depth > 0) {
+            if (sql.at(i) == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+                ++depth;
+                i += 2;
+            } else if (sql.at(i) == QLatin1Char('*') && at(i + 1) == QLatin1Char('/')) {
+                --depth;
+                i += 2;
+            } else {
+                ++i;
+            }
+        }
+        return depth > 0 ? endOfText() : i;
+    }
+    if (c == QLatin1Char('$') && (i == 0 || !isIdentChar(sql.at(i - 1)))) {
+        // $tag$ ... $tag$ (the tag may be empty)
+        qsizetype k = i + 1;
+        while (k < n && (sql.at(k).isLetterOrNumber() || sql.at(k) == QLatin1Char('_'))) ++k;
+        if (k < n && sql.at(k) == QLatin1Char('$') && !at(i + 1).isDigit()) {
+            const QString tag = sql.mid(i, k - i + 1);
+            const qsizetype end = sql.indexOf(tag, k + 1);
+            return end < 0 ? endOfText() : end + tag.size();
+        }
+    }
+    return i;
+}
+
 QString expandParams(const QString& sql,
                      const std::function<std::optional<QString>(const QString& name)>& valueOf) {
     QString out;
@@ -89,58 +156,8 @@ QString expandParams(const QString& sql,
     auto at = [&](qsizetype k) { return k < n ? sql.at(k) : QChar(); };
     while (i < n) {
         const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'')) {
-            // E'...' strings take backslash escapes; plain ones only ''.
-            const bool escapes =
-                i > 0 && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e')) &&
-                (i < 2 || !isIdentChar(sql.at(i - 2)));
-            ++i;
-            while (i < n) {
-                if (escapes && sql.at(i) == QLatin1Char('\\')) {
-                    i += 2;
-                    continue;
-                }
-                if (sql.at(i) == QLatin1Char('\'')) {
-                    if (at(i + 1) == QLatin1Char('\'')) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
-        } else if (c == QLatin1Char('"')) {
-            const qsizetype end = sql.indexOf(QLatin1Char('"'), i + 1);  // "" re-enters here
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
-            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
-            int depth = 1;  // the server nests block comments
-            i += 2;
-            while (i < n && depth > 0) {
-                if (sql.at(i) == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
-                    ++depth;
-                    i += 2;
-                } else if (sql.at(i) == QLatin1Char('*') && at(i + 1) == QLatin1Char('/')) {
-                    --depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-        } else if (c == QLatin1Char('$') && (i == 0 || !isIdentChar(sql.at(i - 1)))) {
-            // $tag$ ... $tag$ (the tag may be empty)
-            qsizetype k = i + 1;
-            while (k < n && (sql.at(k).isLetterOrNumber() || sql.at(k) == QLatin1Char('_'))) ++k;
-            if (k < n && sql.at(k) == QLatin1Char('$') && !at(i + 1).isDigit()) {
-                const QString tag = sql.mid(i, k - i + 1);
-                const qsizetype end = sql.indexOf(tag, k + 1);
-                i = end < 0 ? n : end + tag.size();
-            } else {
-                i = k;
-            }
+        if (const qsizetype past = skipQuoted(sql, i); past != i) {
+            i = past;
         } else if (c == QLatin1Char(':')) {
             if (at(i + 1) == QLatin1Char(':')) {  // a cast
                 i += 2;

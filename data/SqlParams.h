@@ -18,6 +18,11 @@ QString escape(const QString& text);
 // 'yyyy-MM-dd hh:mm:ss', booleans as true/false, a null or invalid value as NULL.
 QString literal(const QVariant& value);
 
+// Where the quoted text ('...', E'...'), quoted name, comment or dollar-quoted body that starts
+// at `i` ends: the index after it; `i` when none starts there. One left open runs to the text's
+// end and sets `unclosed`.
+qsizetype skipQuoted(const QString& sql, qsizetype i, bool* unclosed = nullptr);
+
 // Replaces each named parameter ":name" by what `valueOf` gives for its name (lower case).
 // Quoted texts '...', E'...', quoted names "...", dollar-quoted bodies, comments and the "::" of
 // a cast are left alone. Throws DbError when valueOf has nothing for a name.
